@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/window.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Finding the running game and reading or writing single values in its
+// memory. Every access takes the process id from the window afresh, opens the
+// process for that one value and closes it again; nothing is cached.
+namespace common {
+
+using GameWindow = platform::WindowHandle;
+
+inline constexpr std::string_view kGameWindowClass = "Fifa 07Class";  // the recorder passes "FIFA 07Class"
+inline constexpr std::string_view kGameWindowTitle = "FIFA 07";
+
+// The game's main window; none when the game is not running or has not yet
+// opened its window. The class is compared ignoring case.
+std::optional<GameWindow> FindGameWindow(std::string_view windowClass = kGameWindowClass);
+
+// Who asks decides the rights: the patchers read with read rights and write
+// with all rights; the recorder reads with all rights.
+enum class GameUser { Patcher, Recorder };
+
+// A read whose access fails gives no value.
+std::optional<std::int32_t> ReadGameInt(GameWindow window, std::uint32_t address, GameUser user = GameUser::Patcher);
+std::optional<float> ReadGameFloat(GameWindow window, std::uint32_t address, GameUser user = GameUser::Patcher);
+// 50 bytes, cut at the first zero byte; all 50 when there is none.
+std::optional<std::string> ReadGameText(GameWindow window, std::uint32_t address, GameUser user = GameUser::Patcher);
+
+// Writes the 4 bytes of the value at the address (the patchers only); false
+// when the access fails.
+bool WriteGameInt(GameWindow window, std::int32_t value, std::uint32_t address);
+
+}  // namespace common
