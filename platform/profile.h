@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// INI ("profile") files read and written one key per call, the file opened and
+// closed each time. Section and key names compare ignoring ASCII case; the
+// empty section name addresses the keys above the first section header.
+
+// The value of `key` in `section`, cut to bufferSize - 1 characters; the
+// default (cut the same way) when the file, the section or the key is missing.
+// Blanks around the value are dropped, and so is one pair of quotes that
+// encloses it.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, std::size_t bufferSize,
+                                    const std::filesystem::path& file);
+
+// Sets `key` in `section` to `value`, written exactly. A missing file, section
+// or key is added; every other line stays as it was, and so do the file's line
+// ends (CR LF for a new file). False when the file cannot be written.
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::filesystem::path& file);
+
+}  // namespace platform
