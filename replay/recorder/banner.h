@@ -1,0 +1,8 @@
+#pragma once
+
+namespace reelwick {
+
+// The coloured title lines the recorder opens with.
+void writeBanner();
+
+}  // namespace reelwick
