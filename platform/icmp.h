@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// What came back for one echo request.
+enum class IcmpReplyStatus {
+    Echo,          // an echo reply
+    Timeout,       // nothing within the wait
+    Unreachable,   // destination unreachable, from the address that said so
+    TimeExceeded,  // time to live exceeded, from the address that said so
+};
+
+struct IcmpReply {
+    IcmpReplyStatus status = IcmpReplyStatus::Timeout;
+    // Bytes of the whole received IP datagram (normally 72); 0 on a time-out.
+    int bytesReceived = 0;
+    // The replying address as dotted text; "0.0.0.0" on a time-out.
+    std::string fromAddress = "0.0.0.0";
+    // The sequence number of the request.
+    int sequence = 0;
+    // Time to live of the reply; 0 on a time-out.
+    int ttl = 0;
+    // Tick counter after the reply minus before the request, in ms (a fast
+    // answer often measures 0); on a time-out the elapsed wait.
+    std::uint32_t roundTripMs = 0;
+};
+
+// How the client reaches the network: a raw ICMP socket (needs privileges),
+// else a datagram ICMP socket (where the system's ping group range allows it).
+enum class IcmpSocketKind { Automatic, Raw, Datagram };
+
+// An ICMP echo client for IPv4: one request of 52 bytes per call, then a wait
+// for its answer. The sequence number starts at 3489 and goes up by one after
+// every request the client sends.
+class IcmpClient {
+public:
+    explicit IcmpClient(std::uint32_t replyWaitMs = 5000, IcmpSocketKind kind = IcmpSocketKind::Automatic);
+
+    // Sends one echo request to the host (a name or a dotted address) and waits
+    // at most the reply wait for its answer; an answer that does not come
+    // gives a Timeout reply. None, with the reason in error when given, when
+    // the call fails: a name that cannot be resolved, no ICMP socket, a send
+    // that fails, or an answer of another kind.
+    std::optional<IcmpReply> Ping(std::string_view host, std::string* error = nullptr);
+
+    std::uint32_t replyWaitMs() const { return replyWaitMs_; }
+    int nextSequence() const { return sequence_; }
+
+private:
+    std::uint32_t replyWaitMs_;
+    IcmpSocketKind kind_;
+    int sequence_ = 3489;
+};
+
+}  // namespace platform
