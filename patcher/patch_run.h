@@ -1,0 +1,70 @@
+#pragma once
+
+#include "patcher/choice_tables.h"
+#include "patcher/patch_state.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace patcher {
+
+// What the run needs from the window.
+class PatchRunView {
+public:
+    virtual ~PatchRunView() = default;
+    virtual std::string BoxText(ChoiceBox box) const = 0;
+    virtual void SetStatusLine(const std::string& text) = 0;
+    virtual void SetButtonsEnabled(bool install, bool remove) = 0;
+};
+
+// The patch run behind "Install Patch", cut at the points where the window
+// handles its pending messages: the driver calls the step that the previous
+// one names, and between a step and its After... call lets the window handle
+// its messages. The steps keep the run's order; only the message handling sits
+// outside them.
+class PatchRun {
+public:
+    enum class Next { Wait, Pass, End };
+
+    struct Options {
+        // The match watch of a pass (reading the match state and clock and all
+        // that follows from them); empty for an edition that watches no match.
+        std::function<void(common::GameWindow)> watchMatch;
+        // Blocks for the pause of each pass and each waiting step.
+        std::function<void(std::uint32_t)> pause;
+    };
+
+    static constexpr std::uint32_t kPauseMs = 500;
+    static constexpr const char* kWaitingStatus = "Patching in Progess, please start Fifa 07";
+    static constexpr const char* kIdleStatus = "not running";
+
+    PatchRun(PatchState& state, PatchRunView& view, Options options);
+
+    // Starts a run: looks for the game once.
+    Next Begin();
+    // One waiting step: pause, status, a new lookup of the game.
+    void Wait();
+    // After the waiting step's messages.
+    Next AfterWait();
+    // One pass: the boxes to game values, the status line on the first pass,
+    // the pause, the writes of the three settings and the match watch.
+    void Pass();
+    // After the pass's messages.
+    Next AfterPass();
+
+    // The text-to-value mapping of the three boxes into the chosen values.
+    static void MapChoices(PatchState& state, const PatchRunView& view);
+    // The "Patched to: Stadium: " status line for the boxes' texts.
+    static std::string PatchedStatus(const PatchRunView& view);
+
+private:
+    Next LoopTest() const;
+    void KeepSetting(std::uint32_t address, int chosen);
+
+    PatchState& state_;
+    PatchRunView& view_;
+    Options options_;
+};
+
+}  // namespace patcher
