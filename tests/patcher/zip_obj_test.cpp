@@ -1,0 +1,298 @@
+#include "patcher/zip_obj.h"
+
+#include "platform/dos_time.h"
+#include "platform/file_attributes.h"
+#include "scratch_folder.h"
+#include "zip_readers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+using patcher::TZipObj;
+using testsupport::ScratchFolder;
+
+// "@" at the start of a name stands for the scratch folder's absolute path.
+std::string Expand(const std::string& name, const fs::path& root)
+{
+    return name.starts_with('@') ? root.string() + name.substr(1) : name;
+}
+
+struct ZipCase {
+    const char* title;
+    std::vector<std::string> files;   // created below the scratch folder, content = their name
+    std::vector<std::string> folders; // created empty
+    std::vector<std::string> list;
+    const char* archive;
+    int level;
+    bool keepPaths;
+    bool archiveExpected;
+    std::vector<std::string> storedNames;  // in archive order
+    bool sortNames;                        // folder walks come in the file system's order
+    const char* currentAfter;              // "" = the scratch folder, where the call starts
+};
+
+const std::string kReportFiles[] = { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" };
+
+const ZipCase kCases[] = {
+    { "report call with four bare names", { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" }, {},
+        { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" }, "15.04.2007_01.51.43.lps", 7, false,
+        true, { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" }, false, "" },
+    { "empty list creates nothing", {}, {}, {}, "out.zip", 7, false, false, {}, false, "" },
+    { "only missing names give an empty archive", {}, {}, { "missing.txt", "@/gone/x" }, "out.zip", 7, false, true,
+        {}, false, "" },
+    { "folder below its base, paths dropped", { "m/a.txt", "m/sub/b.txt" }, {}, { "@/m" }, "out.zip", 7, false, true,
+        { "a.txt", "sub", "sub/b.txt" }, true, "m" },
+    { "folder with paths kept", { "m/a.txt", "m/sub/b.txt" }, {}, { "@/m" }, "out.zip", 7, true, true,
+        { "@/m/a.txt", "@/m/sub", "@/m/sub/b.txt" }, true, "" },
+    { "file named twice is packed twice", { "a.txt" }, {}, { "a.txt", "a.txt" }, "out.zip", 7, false, true,
+        { "a.txt", "a.txt" }, false, "" },
+    { "file named before its folder is packed once", { "m/a.txt", "m/sub/b.txt" }, {}, { "@/m/a.txt", "@/m" },
+        "out.zip", 7, false, true, { "a.txt", "sub", "sub/b.txt" }, true, "m" },
+    { "file named after its folder is packed twice", { "m/a.txt", "m/sub/b.txt" }, {}, { "@/m", "@/m/a.txt" },
+        "out.zip", 7, false, true, { "a.txt", "a.txt", "sub", "sub/b.txt" }, true, "m" },
+    { "archive's own name is left out", { "a.txt", "OUT.zip" }, {}, { "a.txt", "OUT.zip" }, "out.ZIP", 7, false, true,
+        { "a.txt" }, false, "" },
+    { "level 0 stores", { "a.txt" }, {}, { "a.txt" }, "out.zip", 0, false, true, { "a.txt" }, false, "" },
+    // The base is the listed folder itself, so its own entry keeps its full name.
+    { "empty folder is an entry without data", {}, { "m/empty" }, { "@/m" }, "out.zip", 7, false, true,
+        { "@/m/empty" }, false, "m/empty" },
+};
+
+void PrintTo(const ZipCase& c, std::ostream* out) { *out << c.title; }
+
+class ZipFilesTable : public testing::TestWithParam<ZipCase> { };
+
+TEST_P(ZipFilesTable, WritesTheArchiveThatReadersAccept)
+{
+    const ZipCase& c = GetParam();
+    ScratchFolder scratch;
+    const fs::path root = scratch.path();
+    for (const std::string& file : c.files)
+        scratch.Write(file, "content of " + file + std::string(20000, 'x'));
+    for (const std::string& folder : c.folders)
+        fs::create_directories(root / folder);
+    fs::current_path(root);
+
+    std::vector<std::string> list;
+    for (const std::string& name : c.list)
+        list.push_back(Expand(name, root));
+    TZipObj zip;
+    EXPECT_EQ(zip.ZipFiles(list, c.archive, c.level, c.keepPaths), 0);
+
+    EXPECT_EQ(fs::current_path(), *c.currentAfter ? root / c.currentAfter : root);
+
+    const fs::path archive = root / c.archive;
+    ASSERT_EQ(fs::exists(archive), c.archiveExpected);
+    if (!c.archiveExpected)
+        return;
+
+    const auto entries = testsupport::ReadZipWithPython(archive);
+    ASSERT_TRUE(entries) << "python3 zipfile rejects the archive";
+    std::vector<std::string> names;
+    for (const auto& entry : *entries)
+        names.push_back(entry.name);
+    std::vector<std::string> expected;
+    for (const std::string& name : c.storedNames)
+        expected.push_back(Expand(name, root));
+    if (c.sortNames)
+        std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected);
+
+    for (const auto& entry : *entries) {
+        const bool folder = entry.name == "sub" || entry.name.ends_with("/sub") || entry.name.ends_with("/empty");
+        EXPECT_EQ(entry.method, c.level == 0 ? 0 : 8) << entry.name;
+        EXPECT_EQ(entry.externalAttributes, folder ? 0x10u : 0x20u) << entry.name;
+        if (!folder)
+            EXPECT_EQ(entry.content.substr(0, 11), "content of ") << entry.name;
+        else
+            EXPECT_TRUE(entry.content.empty()) << entry.name;
+    }
+
+    const auto unzip = testsupport::TestZipWithUnzip(archive);
+    if (entries->empty())
+        EXPECT_NE(unzip.output.find("zipfile is empty"), std::string::npos) << unzip.output;
+    else
+        EXPECT_TRUE(unzip.passed) << unzip.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZipFilesTable, testing::ValuesIn(kCases),
+    [](const testing::TestParamInfo<ZipCase>& param) {
+        std::string name;
+        for (const char* p = param.param.title; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+TEST(ZipObj, EntriesCarryLocalTimeAndAttributes)
+{
+    ScratchFolder scratch;
+    const fs::path file = scratch.Write("match.lst", "line\r\n");
+    const fs::path hidden = scratch.Write("processes.lst", "");
+    ASSERT_TRUE(platform::SetFileAttributes(hidden, platform::AttrHidden | platform::AttrArchive));
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(30 * 24);
+    fs::last_write_time(file, stamp);
+    fs::current_path(scratch.path());
+
+    std::vector<std::string> list { "match.lst", "processes.lst" };
+    TZipObj zip;
+    ASSERT_EQ(zip.ZipFiles(list, "out.lps", 7, false), 0);
+
+    const auto entries = testsupport::ReadZipWithPython(scratch.path() / "out.lps");
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[0].dosDateTime, platform::FileDosDateTime(file).value());
+    EXPECT_EQ((*entries)[0].content, "line\r\n");
+    EXPECT_EQ((*entries)[1].externalAttributes, 0x22u);
+    EXPECT_EQ((*entries)[1].size, 0u);
+}
+
+TEST(ZipObj, FileThatVanishesBeforeItsTurnEndsTheCallUnfinished)
+{
+    ScratchFolder scratch;
+    for (const std::string& name : kReportFiles)
+        scratch.Write(name, name);
+    fs::current_path(scratch.path());
+
+    TZipObj zip;
+    std::vector<std::pair<std::string, int>> messages;
+    zip.OnStatusMessage = [&](TZipObj& sender, const std::string& text, int code) {
+        EXPECT_EQ(&sender, &zip);
+        messages.emplace_back(text, code);
+        if (text == "Adding file processes.lst to out.lps ...")
+            fs::remove(scratch.path() / "processes1.lst");
+    };
+    std::vector<std::string> list(std::begin(kReportFiles), std::end(kReportFiles));
+    EXPECT_EQ(zip.ZipFiles(list, "out.lps", 7, false), 102);
+
+    const std::vector<std::pair<std::string, int>> expected {
+        { "Opening output file out.lps ...", 0 },
+        { "Adding file match.lst to out.lps ...", 0 },
+        { "Adding file processes.lst to out.lps ...", 0 },
+        { "Adding file processes1.lst to out.lps ...", 0 },
+        { "Error opening processes1.lst for reading!", 102 },
+    };
+    EXPECT_EQ(messages, expected);
+    ASSERT_TRUE(fs::exists(scratch.path() / "out.lps"));
+    EXPECT_FALSE(testsupport::ReadZipWithPython(scratch.path() / "out.lps"));
+}
+
+TEST(ZipObj, ArchiveThatCannotBeCreatedGives100)
+{
+    ScratchFolder scratch;
+    scratch.Write("a.txt", "a");
+    fs::current_path(scratch.path());
+    TZipObj zip;
+    std::vector<std::pair<std::string, int>> messages;
+    zip.OnStatusMessage = [&](TZipObj&, const std::string& text, int code) { messages.emplace_back(text, code); };
+    std::vector<std::string> list { "a.txt" };
+    EXPECT_EQ(zip.ZipFiles(list, "04/15/2007_01.51.43.lps", 7, false), 100);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], std::make_pair(std::string("Error opening output file 04/15/2007_01.51.43.lps!"), 100));
+}
+
+TEST(ZipObj, PercentagesStartFromZeroOnEachCall)
+{
+    ScratchFolder scratch;
+    scratch.Write("big.bin", std::string(3 * 8192 + 100, 'b'));
+    scratch.Write("small.bin", std::string(100, 's'));
+    fs::current_path(scratch.path());
+
+    TZipObj zip;
+    std::vector<int> total;
+    std::vector<int> file;
+    zip.OnTotalProgress = [&](TZipObj&, int percent) { total.push_back(percent); };
+    zip.OnFileProgress = [&](TZipObj&, int percent) { file.push_back(percent); };
+    for (int call = 0; call < 2; ++call) {
+        total.clear();
+        file.clear();
+        std::vector<std::string> list { "big.bin", "small.bin" };
+        ASSERT_EQ(zip.ZipFiles(list, "out" + std::to_string(call) + ".zip", 7, false), 0);
+        // 24676 + 100 bytes in blocks of 8192: 8192, 16384, 24576, 24676, then 24776.
+        EXPECT_EQ(total, (std::vector<int> { 33, 66, 99, 99, 100, 100 })) << "call " << call;
+        EXPECT_EQ(file, (std::vector<int> { 0, 33, 66, 99, 100, 100, 0, 100, 100 })) << "call " << call;
+        EXPECT_EQ(zip.TotalSize, 24776);
+        EXPECT_EQ(zip.TotalDone, 24776);
+    }
+}
+
+TEST(ZipObj, MessageTableByCode)
+{
+    const std::map<int, std::string> expected {
+        { 100, "Error opening output file %s!" },
+        { 106, "Error closing output file %s!" },
+        { 107, "Cannot open archive file %s !" },
+        { 112, "File %s not found in the zipfile!" },
+        { 200, "Adding file %s to %s ..." },
+        { 202, "Archive file %s successfully created." },
+        { 205, "Please confirm" },
+        { 207, "Extracting file: %s..." },
+        { 0, "Unknown error occured!" },
+        { 113, "Unknown error occured!" },
+    };
+    TZipObj zip;
+    EXPECT_EQ(zip.Messages.size(), 22u);
+    for (const auto& [code, text] : expected)
+        EXPECT_EQ(zip.GetMessageText(code), text) << code;
+    zip.Messages.resize(5);
+    EXPECT_EQ(zip.GetMessageText(106), "");
+}
+
+TEST(ZipObj, CommonBaseOfPreparedList)
+{
+    ScratchFolder scratch;
+    scratch.Write("m/a.txt", "a");
+    scratch.Write("m/sub/b.txt", "b");
+    scratch.Write("n/c.txt", "c");
+    const std::string root = scratch.path().string();
+    struct Case {
+        std::vector<std::string> list;
+        std::string base;
+    };
+    const Case cases[] = {
+        { { "m/a.txt" }, "m" },
+        { { root + "/m/sub/b.txt", root + "/m/a.txt" }, root + "/m" },
+        { { root + "/m/sub" }, root + "/m/sub" },
+        { { root + "/m/", root + "/n/c.txt" }, root },
+        { { "a.txt" }, "" },
+        { { "missing" }, "" },
+    };
+    fs::current_path(scratch.path());
+    TZipObj zip;
+    for (const Case& c : cases) {
+        std::vector<std::string> list = c.list;
+        EXPECT_EQ(zip.PrepareFileList(list), c.base) << c.list.front();
+    }
+    EXPECT_TRUE(zip.HaveCommonBase({ "/m/a", "/m/b" }, "/m/"));
+    EXPECT_FALSE(zip.HaveCommonBase({ "/m/a", "/M/b" }, "/m"));
+    EXPECT_FALSE(zip.HaveCommonBase({ "a", "b" }, ""));
+}
+
+TEST(ZipObj, SizeTimeAndFolderLookups)
+{
+    ScratchFolder scratch;
+    scratch.Write("f.bin", std::string(1234, 'f'));
+    fs::create_directories(scratch.path() / "dir");
+    TZipObj zip;
+    const std::string root = scratch.path().string();
+    EXPECT_EQ(zip.GetFileSizeOf(root + "/f.bin"), 1234);
+    EXPECT_EQ(zip.GetFileSizeOf(root + "/missing"), 0);
+    EXPECT_EQ(zip.GetFileSizeOf(root + "/dir"), 0);
+    EXPECT_EQ(zip.GetTotalSize({ root + "/f.bin", root + "/missing", root + "/f.bin" }), 2468);
+    EXPECT_TRUE(zip.IsFolder(root + "/dir"));
+    EXPECT_TRUE(zip.IsFolder(root + "/dir/"));
+    EXPECT_FALSE(zip.IsFolder(root + "/f.bin"));
+    EXPECT_FALSE(zip.IsFolder(root + "/missing"));
+    std::uint32_t dos = 0xDEADBEEF;
+    EXPECT_FALSE(zip.GetFileDosTime(root + "/missing", dos));
+    EXPECT_EQ(dos, 0xDEADBEEFu);
+    EXPECT_TRUE(zip.GetFileDosTime(root + "/f.bin", dos));
+    EXPECT_NE(dos, 0xDEADBEEFu);
+}
+
+}  // namespace
