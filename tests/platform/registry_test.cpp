@@ -1,0 +1,137 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::registry::Hive;
+using platform::registry::Key;
+
+class Registry : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "harbinet-registry-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        folder_ = pattern;
+        setenv("HARBINET_REGISTRY_DIR", (folder_ / "registry").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("HARBINET_REGISTRY_DIR");
+        fs::remove_all(folder_);
+    }
+    std::string HiveText(Hive hive) const
+    {
+        std::ifstream in(platform::registry::HiveFile(hive), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void WriteHive(Hive hive, const std::string& text) const
+    {
+        fs::create_directories(folder_ / "registry");
+        std::ofstream(platform::registry::HiveFile(hive), std::ios::binary) << text;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(Registry, FolderFollowsTheEnvironment)
+{
+    EXPECT_EQ(platform::registry::Folder(), folder_ / "registry");
+    EXPECT_EQ(platform::registry::HiveFile(Hive::CurrentUser), folder_ / "registry" / "user.reg");
+    EXPECT_EQ(platform::registry::HiveFile(Hive::LocalMachine), folder_ / "registry" / "system.reg");
+    unsetenv("HARBINET_REGISTRY_DIR");
+    setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+    EXPECT_EQ(platform::registry::Folder(), folder_ / "harbinet07" / "registry");
+}
+
+TEST_F(Registry, CreateAddsAnEmptyKeyInWineLayout)
+{
+    EXPECT_FALSE(Key::Open(Hive::CurrentUser, "SOFTWARE\\EA SPORTS\\EA Sports Online"));
+    const auto key = Key::Create(Hive::CurrentUser, "SOFTWARE\\EA SPORTS\\EA Sports Online");
+    ASSERT_TRUE(key);
+    EXPECT_FALSE(key->ReadString("user"));
+    EXPECT_EQ(HiveText(Hive::CurrentUser),
+        "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
+        "[SOFTWARE\\\\EA SPORTS\\\\EA Sports Online]\n");
+    // The keys above exist too, and another case names the same key.
+    EXPECT_TRUE(Key::Open(Hive::CurrentUser, "software\\ea sports"));
+    EXPECT_TRUE(Key::Open(Hive::CurrentUser, "SOFTWARE\\EA SPORTS\\EA SPORTS ONLINE"));
+    EXPECT_FALSE(Key::Open(Hive::CurrentUser, "SOFTWARE\\EA"));
+    EXPECT_FALSE(Key::Open(Hive::LocalMachine, "SOFTWARE\\EA SPORTS"));
+    // A second create changes nothing.
+    const std::string before = HiveText(Hive::CurrentUser);
+    ASSERT_TRUE(Key::Create(Hive::CurrentUser, "Software\\EA Sports\\EA Sports Online"));
+    EXPECT_EQ(HiveText(Hive::CurrentUser), before);
+}
+
+TEST_F(Registry, StringsRoundTripWithEscapes)
+{
+    const auto key = Key::Create(Hive::LocalMachine, "SOFTWARE\\EA SPORTS\\FIFA 07");
+    ASSERT_TRUE(key);
+    const std::pair<std::string, std::string> values[] = {
+        { "Install Dir", "C:\\Program Files\\EA SPORTS\\FIFA 07\\" },
+        { "quote", "say \"hi\"" },
+        { "", "default value" },
+        { "empty", "" },
+        { "lines", "a\nb\tc\rd" },
+    };
+    for (const auto& [name, value] : values)
+        ASSERT_TRUE(key->WriteString(name, value));
+    for (const auto& [name, value] : values)
+        EXPECT_EQ(Key::Open(Hive::LocalMachine, "software\\ea sports\\fifa 07")->ReadString(name), value) << name;
+    EXPECT_EQ(key->ReadString("INSTALL DIR"), values[0].second);
+    const std::string text = HiveText(Hive::LocalMachine);
+    EXPECT_NE(text.find("\"Install Dir\"=\"C:\\\\Program Files\\\\EA SPORTS\\\\FIFA 07\\\\\"\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("@=\"default value\"\n"), std::string::npos) << text;
+    // Replacing a value keeps one line for it.
+    ASSERT_TRUE(key->WriteString("install dir", "D:\\Games"));
+    EXPECT_EQ(key->ReadString("Install Dir"), "D:\\Games");
+    EXPECT_EQ(HiveText(Hive::LocalMachine).find("C:\\\\Program"), std::string::npos);
+}
+
+TEST_F(Registry, ReadsAndKeepsAFileThatWineWrote)
+{
+    const std::string wine = "WINE REGISTRY Version 2\n"
+                             ";; All keys relative to \\\\User\\\\S-1-5-21-1-2-3-1000\n"
+                             "\n"
+                             "#arch=win32\n"
+                             "\n"
+                             "[Software\\\\EA SPORTS\\\\EA Sports Online] 1176594703\n"
+                             "#time=1c77f2a5e4c9f30\n"
+                             "\"count\"=dword:00000003\n"
+                             "\"user\"=\"Tarrow\"\n"
+                             "\n"
+                             "[Software\\\\Wine] 1176594703\n"
+                             "\"Version\"=\"win2k\"\n";
+    WriteHive(Hive::CurrentUser, wine);
+    const auto key = Key::Open(Hive::CurrentUser, "SOFTWARE\\EA SPORTS\\EA Sports Online");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ReadString("user"), "Tarrow");
+    EXPECT_FALSE(key->ReadString("count"));  // not a string
+    EXPECT_FALSE(key->ReadString("Version"));  // another key's value
+
+    ASSERT_TRUE(key->WriteString("email", "t@example.org"));
+    std::string expected = wine;
+    expected.insert(expected.find("\n\n[Software\\\\Wine]") + 1, "\"email\"=\"t@example.org\"\n");
+    EXPECT_EQ(HiveText(Hive::CurrentUser), expected);
+    EXPECT_EQ(Key::Open(Hive::CurrentUser, "Software\\Wine")->ReadString("version"), "win2k");
+}
+
+TEST_F(Registry, UnwritableHiveFolderGivesNoKey)
+{
+    // A plain file where the folder should be: nothing can be created below it.
+    std::ofstream(folder_ / "registry") << "not a folder";
+    EXPECT_FALSE(Key::Create(Hive::CurrentUser, "SOFTWARE\\EA SPORTS\\EA Sports Online"));
+    EXPECT_FALSE(Key::Open(Hive::CurrentUser, "SOFTWARE"));
+}
+
+}  // namespace
