@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace recordertest {
+
+// The real ReelwickRecorder running in a folder of the test's own, with the
+// given text as its console input (closed after it) and its console output
+// kept in files beside that folder.
+class RecorderProcess {
+public:
+    RecorderProcess(const std::filesystem::path& folder, const std::string& input);
+    ~RecorderProcess();
+    RecorderProcess(const RecorderProcess&) = delete;
+    RecorderProcess& operator=(const RecorderProcess&) = delete;
+
+    // Its exit status once it has ended on its own within the time; none
+    // while it still runs.
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+    // Ends it from outside, as closing the console would.
+    void Stop();
+
+    std::string Output() const;
+    std::string Errors() const;
+
+private:
+    int pid_ = -1;
+    std::filesystem::path outputFile_;
+    std::filesystem::path errorFile_;
+};
+
+std::string ReadWholeFile(const std::filesystem::path& path);
+
+// Polls until the condition holds or the time is up; returns the condition.
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace recordertest
