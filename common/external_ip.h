@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+class HttpClient;
+}
+
+namespace common {
+
+// The path of the IP page on the suite's web host.
+inline constexpr const char* kIpPagePath = "/pafiledb/uploads/launcher/ip.php";
+
+// The outcome of an external-IP lookup: the text the page gave, or no text
+// and the HTTP client's error message.
+struct ExternalIpLookup {
+  std::optional<std::string> ip;
+  std::string error;
+};
+
+// The text between the first "<IP>" and the first "</IP>" of a body, cut
+// by the position rules of the lookup (see external_ip.cpp).
+std::string ExtractExternalIP(const std::string& body);
+
+// Asks the suite's web host for the caller's external IP with the program's
+// HTTP client. Blocks until the request ends; no retry.
+ExternalIpLookup LookupExternalIP(platform::HttpClient& client);
+
+}  // namespace common
