@@ -232,6 +232,12 @@ TEST(TCipher, ChainGoesOnAcrossCallsAndChunksGiveTheSameBytesAsOnePiece) {
   ProgressHook = nullptr;
   EXPECT_EQ(Mismatch(destination.Bytes(), expected), -1);
   EXPECT_EQ(progress, (std::vector<std::int64_t>{4096, 8192, 12288, 12292}));
+
+  // The decoding direction, chunk by chunk, gives the plain bytes back.
+  TCipher_Blowfish reader(kPassword);
+  TMemoryStream encrypted(destination.Bytes()), decrypted;
+  reader.TransformStream(encrypted, decrypted, false);
+  EXPECT_EQ(Mismatch(decrypted.Bytes(), plain), -1);
 }
 
 TEST(TCipher, ResetChainStartsAgainAtTheVector) {

@@ -47,7 +47,7 @@ TEST(ReadLogFile, ReadsBackEveryLineOfAnEncryptedLog) {
       "s: Version: 1.8",
       "p: 12:00:05 - Reply from 127.0.0.1: bytes=32 time=12ms",
       "b: 12:00:06 - Download: 1,25 KB/s",
-      std::string("f: 12:00:07 - \xE9t\xE9, \0x, []", 27),
+      std::string("f: 12:00:07 - \xE9t\xE9, \0x, []", 25),
       "h: 12:00:08 - 0123456789abcdef0123456789abcdef",
   };
   std::string log;
