@@ -1,9 +1,21 @@
 # Tests of the zip archiver and the match report, with readers of archives
 # that are not ours (python3's zipfile, unzip).
 add_executable(report_tests
+  ${CMAKE_CURRENT_LIST_DIR}/archive_name_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/report_lines_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scratch_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zip_readers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zip_obj_test.cpp
 )
 target_link_libraries(report_tests PRIVATE patcher_report platform GTest::gtest_main)
 gtest_discover_tests(report_tests)
+
+# The report against the game stand-in on a private X server and real IP and
+# daytime servers on loopback.
+add_executable(report_game_tests
+  ${CMAKE_CURRENT_LIST_DIR}/match_report_writer_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scratch_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/zip_readers.cpp
+)
+target_link_libraries(report_game_tests PRIVATE patcher_report test_game test_servers test_x_main)
+gtest_discover_tests(report_game_tests)
