@@ -19,3 +19,16 @@ add_executable(report_game_tests
 )
 target_link_libraries(report_game_tests PRIVATE patcher_report test_game test_servers test_x_main)
 gtest_discover_tests(report_game_tests)
+
+# A match watched by the real patcher window (offscreen) against the game
+# stand-in, ending in the report's archive.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+add_executable(report_e2e_tests
+  ${CMAKE_CURRENT_LIST_DIR}/form_fixture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/match_report_e2e_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scratch_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/zip_readers.cpp
+)
+target_link_libraries(report_e2e_tests PRIVATE patcher_form patcher_match test_game test_servers test_x_main
+  Qt6::Widgets)
+gtest_discover_tests(report_e2e_tests)
