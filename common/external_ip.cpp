@@ -7,29 +7,33 @@
 namespace common {
 namespace {
 
-// 1-based position of the first occurrence, 0 when absent.
-long PositionOf(const std::string& body, const char* marker) {
-  const auto found = body.find(marker);
-  return found == std::string::npos ? 0 : static_cast<long>(found) + 1;
-}
+    // 1-based position of the first occurrence, 0 when absent.
+    long PositionOf(const std::string& body, const char* marker)
+    {
+        const auto found = body.find(marker);
+        return found == std::string::npos ? 0 : static_cast<long>(found) + 1;
+    }
 
-}  // namespace
+} // namespace
 
 // Both markers are searched from the start of the body, case-sensitively.
 // The text starts 4 characters after "<IP>" and ends before "</IP>"; when
 // "</IP>" is missing, comes first or directly follows "<IP>", the text is
 // empty. Without "<IP>" the text runs from position 4 to just before "</IP>".
 // No trimming and no check of the address form.
-std::string ExtractExternalIP(const std::string& body) {
-  const long start_marker = PositionOf(body, "<IP>");
-  const long end_marker = PositionOf(body, "</IP>");
-  return CopyText(body, start_marker + 4, end_marker - start_marker - 4);
+std::string ExtractExternalIP(const std::string& body)
+{
+    const long start_marker = PositionOf(body, "<IP>");
+    const long end_marker = PositionOf(body, "</IP>");
+    return CopyText(body, start_marker + 4, end_marker - start_marker - 4);
 }
 
-ExternalIpLookup LookupExternalIP(platform::HttpClient& client) {
-  const platform::HttpResult result = client.Get(SuiteWebUrl(kIpPagePath));
-  if (!result.succeeded) return {std::nullopt, result.error};
-  return {ExtractExternalIP(result.body), {}};
+ExternalIpLookup LookupExternalIP(platform::HttpClient& client)
+{
+    const platform::HttpResult result = client.Get(SuiteWebUrl(kIpPagePath));
+    if (!result.succeeded)
+        return { std::nullopt, result.error };
+    return { ExtractExternalIP(result.body), {} };
 }
 
-}  // namespace common
+} // namespace common

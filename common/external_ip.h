@@ -15,8 +15,8 @@ inline constexpr const char* kIpPagePath = "/pafiledb/uploads/launcher/ip.php";
 // The outcome of an external-IP lookup: the text the page gave, or no text
 // and the HTTP client's error message.
 struct ExternalIpLookup {
-  std::optional<std::string> ip;
-  std::string error;
+    std::optional<std::string> ip;
+    std::string error;
 };
 
 // The text between the first "<IP>" and the first "</IP>" of a body, cut
@@ -27,4 +27,4 @@ std::string ExtractExternalIP(const std::string& body);
 // HTTP client. Blocks until the request ends; no retry.
 ExternalIpLookup LookupExternalIP(platform::HttpClient& client);
 
-}  // namespace common
+} // namespace common

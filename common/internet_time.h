@@ -21,4 +21,4 @@ void PrepareDaytimeClient(platform::DaytimeClient& client);
 // asks once more. Pumps window messages while it waits.
 std::string GetInternetTime(platform::DaytimeClient& client);
 
-}  // namespace common
+} // namespace common

@@ -4,10 +4,11 @@
 
 namespace common {
 
-std::string SuiteWebUrl(std::string_view path) {
-  std::string url = "http://" + platform::settings::Get("SuiteWebHost");
-  url += path.empty() ? std::string_view("/") : path;
-  return url;
+std::string SuiteWebUrl(std::string_view path)
+{
+    std::string url = "http://" + platform::settings::Get("SuiteWebHost");
+    url += path.empty() ? std::string_view("/") : path;
+    return url;
 }
 
-}  // namespace common
+} // namespace common

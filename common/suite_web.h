@@ -10,4 +10,4 @@ namespace common {
 // gives the host's home page.
 std::string SuiteWebUrl(std::string_view path);
 
-}  // namespace common
+} // namespace common

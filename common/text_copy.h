@@ -11,4 +11,4 @@ namespace common {
 // counts as 1.
 std::string CopyText(std::string_view text, long start, long count);
 
-}  // namespace common
+} // namespace common

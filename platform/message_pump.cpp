@@ -5,19 +5,25 @@
 namespace platform {
 namespace {
 
-std::function<void()>& Pump() {
-  static std::function<void()> pump;
-  return pump;
+    std::function<void()>& Pump()
+    {
+        static std::function<void()> pump;
+        return pump;
+    }
+
+} // namespace
+
+void PumpMessages()
+{
+    // A copy, so a handler that replaces the pump while it runs is safe.
+    const std::function<void()> pump = Pump();
+    if (pump)
+        pump();
 }
 
-}  // namespace
-
-void PumpMessages() {
-  // A copy, so a handler that replaces the pump while it runs is safe.
-  const std::function<void()> pump = Pump();
-  if (pump) pump();
+void SetMessagePump(std::function<void()> pump)
+{
+    Pump() = std::move(pump);
 }
 
-void SetMessagePump(std::function<void()> pump) { Pump() = std::move(pump); }
-
-}  // namespace platform
+} // namespace platform

@@ -13,4 +13,4 @@ void PumpMessages();
 // Replaces the message pump; an empty function turns pumping off.
 void SetMessagePump(std::function<void()> pump);
 
-}  // namespace platform
+} // namespace platform

@@ -20,4 +20,4 @@ std::string Get(std::string_view name);
 // a test that changes HARBINET_SETTINGS sees its own values.
 void ReloadForTests();
 
-}  // namespace platform::settings
+} // namespace platform::settings

@@ -12,94 +12,100 @@
 namespace {
 
 struct ExtractCase {
-  const char* body;
-  const char* ip;
+    const char* body;
+    const char* ip;
 };
 
-TEST(ExtractExternalIP, TakesTheTextBetweenTheFirstMarkers) {
-  const ExtractCase cases[] = {
-      {"<IP>84.160.12.7</IP>", "84.160.12.7"},
-      {"<html><body><p>Your IP: <IP>84.160.12.7</IP></p></body></html>", "84.160.12.7"},
-      {"<IP>1.2.3.4</IP><IP>5.6.7.8</IP>", "1.2.3.4"},
-      {"<IP> 1.2.3.4 \r\n</IP>", " 1.2.3.4 \r\n"},  // neither trimmed nor checked
-      {"<IP>not an address</IP>", "not an address"},
-      {"<IP></IP>", ""},                      // adjacent markers
-      {"<IP>1.2.3.4", ""},                    // no "</IP>"
-      {"</IP>x<IP>1.2.3.4", ""},              // "</IP>" ahead of "<IP>"
-      {"</IP>x<IP>1.2.3.4</IP>", ""},         // the first "</IP>" counts
-      {"abcdefghij</IP>", "defghij"},         // no "<IP>", "</IP>" at 11: positions 4 to 10
-      {"abcd</IP>", "d"},                     // no "<IP>", "</IP>" at 5: position 4 alone
-      {"abc</IP>", ""},                       // no "<IP>", "</IP>" at 4: length 0
-      {"</IP>", ""},
-      {"<ip>1.2.3.4</ip>", ""},               // markers are case-sensitive
-      {"", ""},
-      {"<IP>", ""},
-  };
-  for (const ExtractCase& c : cases) {
-    EXPECT_EQ(common::ExtractExternalIP(c.body), c.ip) << c.body;
-  }
+TEST(ExtractExternalIP, TakesTheTextBetweenTheFirstMarkers)
+{
+    const ExtractCase cases[] = {
+        { "<IP>84.160.12.7</IP>", "84.160.12.7" },
+        { "<html><body><p>Your IP: <IP>84.160.12.7</IP></p></body></html>", "84.160.12.7" },
+        { "<IP>1.2.3.4</IP><IP>5.6.7.8</IP>", "1.2.3.4" },
+        { "<IP> 1.2.3.4 \r\n</IP>", " 1.2.3.4 \r\n" }, // neither trimmed nor checked
+        { "<IP>not an address</IP>", "not an address" },
+        { "<IP></IP>", "" }, // adjacent markers
+        { "<IP>1.2.3.4", "" }, // no "</IP>"
+        { "</IP>x<IP>1.2.3.4", "" }, // "</IP>" ahead of "<IP>"
+        { "</IP>x<IP>1.2.3.4</IP>", "" }, // the first "</IP>" counts
+        { "abcdefghij</IP>", "defghij" }, // no "<IP>", "</IP>" at 11: positions 4 to 10
+        { "abcd</IP>", "d" }, // no "<IP>", "</IP>" at 5: position 4 alone
+        { "abc</IP>", "" }, // no "<IP>", "</IP>" at 4: length 0
+        { "</IP>", "" },
+        { "<ip>1.2.3.4</ip>", "" }, // markers are case-sensitive
+        { "", "" },
+        { "<IP>", "" },
+    };
+    for (const ExtractCase& c : cases) {
+        EXPECT_EQ(common::ExtractExternalIP(c.body), c.ip) << c.body;
+    }
 }
 
 class LookupExternalIPTest : public ::testing::Test {
- protected:
-  static constexpr const char* kPath = "/pafiledb/uploads/launcher/ip.php";
+protected:
+    static constexpr const char* kPath = "/pafiledb/uploads/launcher/ip.php";
 
-  testsupport::LoopbackHttpServer server_;
-  platform::HttpClient client_;
+    testsupport::LoopbackHttpServer server_;
+    platform::HttpClient client_;
 };
 
-TEST_F(LookupExternalIPTest, AsksTheSuiteWebHostForTheIpPage) {
-  testsupport::ScopedSettings settings({{"SuiteWebHost", server_.HostPort()}});
-  server_.Serve(kPath, 200, "<html><IP>84.160.12.7</IP></html>");
-  const common::ExternalIpLookup lookup = common::LookupExternalIP(client_);
-  ASSERT_TRUE(lookup.ip.has_value()) << lookup.error;
-  EXPECT_EQ(*lookup.ip, "84.160.12.7");
-
-  const auto requests = server_.Requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].method, "GET");
-  EXPECT_EQ(requests[0].target, kPath);
-  EXPECT_EQ(requests[0].version, "HTTP/1.1");
-  EXPECT_EQ(requests[0].Header("Accept"), "text/html, */*");
-  EXPECT_EQ(requests[0].Header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
-}
-
-TEST_F(LookupExternalIPTest, AnswerWithoutMarkersIsAnEmptyText) {
-  testsupport::ScopedSettings settings({{"SuiteWebHost", server_.HostPort()}});
-  server_.Serve(kPath, 200, "maintenance");
-  const common::ExternalIpLookup lookup = common::LookupExternalIP(client_);
-  ASSERT_TRUE(lookup.ip.has_value()) << lookup.error;
-  EXPECT_EQ(*lookup.ip, "");
-}
-
-TEST_F(LookupExternalIPTest, StatusOtherThan2xxIsAFailureWithoutRetry) {
-  testsupport::ScopedSettings settings({{"SuiteWebHost", server_.HostPort()}});
-  server_.Serve(kPath, 404, "<IP>1.2.3.4</IP>");
-  const common::ExternalIpLookup lookup = common::LookupExternalIP(client_);
-  EXPECT_FALSE(lookup.ip.has_value());
-  EXPECT_EQ(lookup.error, "HTTP/1.1 404 Not Found");
-  EXPECT_EQ(server_.Requests().size(), 1u);
-}
-
-TEST_F(LookupExternalIPTest, UnreachableWebHostIsAFailure) {
-  testsupport::ClosedPort closed;
-  for (const std::string& host : {closed.HostPort(), std::string("-bad"), std::string("bad host")}) {
-    testsupport::ScopedSettings settings({{"SuiteWebHost", host}});
+TEST_F(LookupExternalIPTest, AsksTheSuiteWebHostForTheIpPage)
+{
+    testsupport::ScopedSettings settings({ { "SuiteWebHost", server_.HostPort() } });
+    server_.Serve(kPath, 200, "<html><IP>84.160.12.7</IP></html>");
     const common::ExternalIpLookup lookup = common::LookupExternalIP(client_);
-    EXPECT_FALSE(lookup.ip.has_value()) << host;
-    EXPECT_FALSE(lookup.error.empty()) << host;
-  }
+    ASSERT_TRUE(lookup.ip.has_value()) << lookup.error;
+    EXPECT_EQ(*lookup.ip, "84.160.12.7");
+
+    const auto requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, kPath);
+    EXPECT_EQ(requests[0].version, "HTTP/1.1");
+    EXPECT_EQ(requests[0].Header("Accept"), "text/html, */*");
+    EXPECT_EQ(requests[0].Header("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
 }
 
-TEST_F(LookupExternalIPTest, SilentWebHostEndsAsAFailureAfterTheTimeOut) {
-  testsupport::ScopedSettings settings({{"SuiteWebHost", server_.HostPort()}});
-  server_.SetSilent(true);
-  client_.SetTotalTimeoutMs(500);
-  const auto start = std::chrono::steady_clock::now();
-  const common::ExternalIpLookup lookup = common::LookupExternalIP(client_);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_FALSE(lookup.ip.has_value());
-  EXPECT_EQ(server_.Connections(), 1u);
+TEST_F(LookupExternalIPTest, AnswerWithoutMarkersIsAnEmptyText)
+{
+    testsupport::ScopedSettings settings({ { "SuiteWebHost", server_.HostPort() } });
+    server_.Serve(kPath, 200, "maintenance");
+    const common::ExternalIpLookup lookup = common::LookupExternalIP(client_);
+    ASSERT_TRUE(lookup.ip.has_value()) << lookup.error;
+    EXPECT_EQ(*lookup.ip, "");
 }
 
-}  // namespace
+TEST_F(LookupExternalIPTest, StatusOtherThan2xxIsAFailureWithoutRetry)
+{
+    testsupport::ScopedSettings settings({ { "SuiteWebHost", server_.HostPort() } });
+    server_.Serve(kPath, 404, "<IP>1.2.3.4</IP>");
+    const common::ExternalIpLookup lookup = common::LookupExternalIP(client_);
+    EXPECT_FALSE(lookup.ip.has_value());
+    EXPECT_EQ(lookup.error, "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+TEST_F(LookupExternalIPTest, UnreachableWebHostIsAFailure)
+{
+    testsupport::ClosedPort closed;
+    for (const std::string& host : { closed.HostPort(), std::string("-bad"), std::string("bad host") }) {
+        testsupport::ScopedSettings settings({ { "SuiteWebHost", host } });
+        const common::ExternalIpLookup lookup = common::LookupExternalIP(client_);
+        EXPECT_FALSE(lookup.ip.has_value()) << host;
+        EXPECT_FALSE(lookup.error.empty()) << host;
+    }
+}
+
+TEST_F(LookupExternalIPTest, SilentWebHostEndsAsAFailureAfterTheTimeOut)
+{
+    testsupport::ScopedSettings settings({ { "SuiteWebHost", server_.HostPort() } });
+    server_.SetSilent(true);
+    client_.SetTotalTimeoutMs(500);
+    const auto start = std::chrono::steady_clock::now();
+    const common::ExternalIpLookup lookup = common::LookupExternalIP(client_);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(lookup.ip.has_value());
+    EXPECT_EQ(server_.Connections(), 1u);
+}
+
+} // namespace

@@ -36,7 +36,7 @@ TEST(FindGameWindow, EitherSpellingOfTheClassFindsTheGame)
 
 TEST(FindGameWindow, AnotherTitleIsNotTheGame)
 {
-    GameStandIn game({.title = "FIFA 08"});
+    GameStandIn game({ .title = "FIFA 08" });
     EXPECT_EQ(FindGameWindow(), std::nullopt);
 }
 
@@ -44,7 +44,7 @@ TEST(GameAccess, IntRoundTrips)
 {
     GameStandIn game;
     const GameWindow window = game.window();
-    for (std::int32_t value : {0, 1, -1, 37, 7199, INT32_MAX, INT32_MIN}) {
+    for (std::int32_t value : { 0, 1, -1, 37, 7199, INT32_MAX, INT32_MIN }) {
         SCOPED_TRACE(value);
         game.SetInt(map::kMatchClock, value);
         EXPECT_EQ(ReadGameInt(window, map::kMatchClock), value);
@@ -58,7 +58,7 @@ TEST(GameAccess, IntRoundTrips)
 TEST(GameAccess, WriteTouchesOnlyItsFourBytes)
 {
     GameStandIn game;
-    game.Apply({{map::kGameSpeed - 4, -1}, {map::kGameSpeed + 4, -1}});
+    game.Apply({ { map::kGameSpeed - 4, -1 }, { map::kGameSpeed + 4, -1 } });
     ASSERT_TRUE(WriteGameInt(game.window(), 2, map::kGameSpeed));
     EXPECT_EQ(game.GetInt(map::kGameSpeed - 4), -1);
     EXPECT_EQ(game.GetInt(map::kGameSpeed), 2);
@@ -68,7 +68,7 @@ TEST(GameAccess, WriteTouchesOnlyItsFourBytes)
 TEST(GameAccess, FloatRoundTrips)
 {
     GameStandIn game;
-    for (float value : {14000.0f, 13999.999f, -0.5f, 0.0f, 1e-30f, 3.4e38f}) {
+    for (float value : { 14000.0f, 13999.999f, -0.5f, 0.0f, 1e-30f, 3.4e38f }) {
         SCOPED_TRACE(value);
         game.SetFloat(map::kEndMarker, value);
         EXPECT_EQ(ReadGameFloat(game.window(), map::kEndMarker), value);
@@ -78,24 +78,24 @@ TEST(GameAccess, FloatRoundTrips)
 
 struct TextCase {
     const char* name;
-    std::string bytes;  // what the game holds, raw
-    std::string text;   // what a read gives
+    std::string bytes; // what the game holds, raw
+    std::string text; // what a read gives
 };
 
 TEST(GameAccess, TextEndsAtTheFirstZeroByteOrAfterFiftyBytes)
 {
     const std::string fifty(50, 'N');
     const TextCase cases[] = {
-        {"fills all 50 bytes", fifty, fifty},
-        {"12 characters, then other bytes", std::string("Bayer Lever\x6b", 12) + std::string("\0junk after", 11),
-         "Bayer Leverk"},
-        {"empty", std::string(50, '\0'), ""},
-        {"ANSI bytes kept", "M\xfcnchen" + std::string(1, '\0'), "M\xfcnchen"},
+        { "fills all 50 bytes", fifty, fifty },
+        { "12 characters, then other bytes", std::string("Bayer Lever\x6b", 12) + std::string("\0junk after", 11),
+            "Bayer Leverk" },
+        { "empty", std::string(50, '\0'), "" },
+        { "ANSI bytes kept", "M\xfcnchen" + std::string(1, '\0'), "M\xfcnchen" },
     };
     GameStandIn game;
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
-        game.SetText(map::kHomeTeamName, std::string(50, 'x'));  // no stray zero from an earlier case
+        game.SetText(map::kHomeTeamName, std::string(50, 'x')); // no stray zero from an earlier case
         game.SetText(map::kHomeTeamName, c.bytes);
         EXPECT_EQ(ReadGameText(game.window(), map::kHomeTeamName), c.text);
     }
@@ -142,7 +142,7 @@ TEST(GameAccess, AnUnmappedAddressGivesNoValue)
     GameStandIn game;
     const GameWindow window = game.window();
     EXPECT_EQ(ReadGameInt(window, kEndOfSettingsPage), std::nullopt);
-    EXPECT_EQ(ReadGameInt(window, kEndOfSettingsPage - 2), std::nullopt);  // half of it is there
+    EXPECT_EQ(ReadGameInt(window, kEndOfSettingsPage - 2), std::nullopt); // half of it is there
     EXPECT_EQ(ReadGameFloat(window, kEndOfSettingsPage - 2, GameUser::Recorder), std::nullopt);
     EXPECT_EQ(ReadGameText(window, kEndOfSettingsPage - 49), std::nullopt);
     EXPECT_EQ(ReadGameText(window, kEndOfSettingsPage - 50), std::string());
@@ -170,23 +170,23 @@ TEST(GameAccess, AGameThatCannotBeOpenedGivesNothing)
     GameStandIn game;
     game.SetInt(map::kMatchClock, 2700);
     const std::string clock = std::to_string(map::kMatchClock);
-    ASSERT_EQ(testsupport::RunGameReader({"read-int", clock}), "value 2700");
+    ASSERT_EQ(testsupport::RunGameReader({ "read-int", clock }), "value 2700");
 
-    EXPECT_EQ(testsupport::RunGameReader({"find"}, true), std::to_string(game.window()));
-    EXPECT_EQ(testsupport::RunGameReader({"read-int", clock}, true), "none");
-    EXPECT_EQ(testsupport::RunGameReader({"read-int", clock, "recorder"}, true), "none");
-    EXPECT_EQ(testsupport::RunGameReader({"read-text", std::to_string(map::kHomeTeamName)}, true), "none");
-    EXPECT_EQ(testsupport::RunGameReader({"write-int", clock, "1"}, true), "failed");
+    EXPECT_EQ(testsupport::RunGameReader({ "find" }, true), std::to_string(game.window()));
+    EXPECT_EQ(testsupport::RunGameReader({ "read-int", clock }, true), "none");
+    EXPECT_EQ(testsupport::RunGameReader({ "read-int", clock, "recorder" }, true), "none");
+    EXPECT_EQ(testsupport::RunGameReader({ "read-text", std::to_string(map::kHomeTeamName) }, true), "none");
+    EXPECT_EQ(testsupport::RunGameReader({ "write-int", clock, "1" }, true), "failed");
     EXPECT_EQ(game.GetInt(map::kMatchClock), 2700);
 }
 
 TEST(GameAccess, AGameOfAnotherUserIsOpenToRoot)
 {
-    GameStandIn game(GameStandInOptions{.asNobody = true});
+    GameStandIn game(GameStandInOptions { .asNobody = true });
     game.SetInt(map::kHomeGoals, 3);
     EXPECT_EQ(ReadGameInt(game.window(), map::kHomeGoals), 3);
     EXPECT_TRUE(WriteGameInt(game.window(), 4, map::kHomeGoals));
     EXPECT_EQ(game.GetInt(map::kHomeGoals), 4);
 }
 
-}  // namespace
+} // namespace

@@ -10,47 +10,59 @@
 namespace testsupport {
 
 DaytimeServer::DaytimeServer(std::string address, std::string answer, Mode mode)
-    : answer_(std::move(answer)),
-      mode_(mode),
-      listener_(std::make_unique<LoopbackListener>(std::move(address), [this](int fd) { OnConnection(fd); })) {}
-
-DaytimeServer::~DaytimeServer() {
-  listener_.reset();
-  for (const int fd : held_open_) ::close(fd);
+    : answer_(std::move(answer))
+    , mode_(mode)
+    , listener_(std::make_unique<LoopbackListener>(std::move(address), [this](int fd) { OnConnection(fd); }))
+{
 }
 
-std::size_t DaytimeServer::Connections() const {
-  std::lock_guard lock(mutex_);
-  return connections_;
+DaytimeServer::~DaytimeServer()
+{
+    listener_.reset();
+    for (const int fd : held_open_)
+        ::close(fd);
 }
 
-void DaytimeServer::OnConnection(int fd) {
-  std::lock_guard lock(mutex_);
-  ++connections_;
-  if (mode_ == Mode::kSilent) {
-    held_open_.push_back(fd);
-    return;
-  }
-  WriteAll(fd, answer_);
-  ::close(fd);
+std::size_t DaytimeServer::Connections() const
+{
+    std::lock_guard lock(mutex_);
+    return connections_;
 }
 
-ClosedPort::ClosedPort(const std::string& address) : address_(address) {
-  sockaddr_in where{};
-  where.sin_family = AF_INET;
-  if (::inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1) {
-    throw std::runtime_error("not an IPv4 address: " + address);
-  }
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-    if (fd_ >= 0) ::close(fd_);
-    throw std::runtime_error("cannot bind " + address);
-  }
-  socklen_t length = sizeof where;
-  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&where), &length);
-  port_ = ntohs(where.sin_port);
+void DaytimeServer::OnConnection(int fd)
+{
+    std::lock_guard lock(mutex_);
+    ++connections_;
+    if (mode_ == Mode::kSilent) {
+        held_open_.push_back(fd);
+        return;
+    }
+    WriteAll(fd, answer_);
+    ::close(fd);
 }
 
-ClosedPort::~ClosedPort() { ::close(fd_); }
+ClosedPort::ClosedPort(const std::string& address)
+    : address_(address)
+{
+    sockaddr_in where {};
+    where.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1) {
+        throw std::runtime_error("not an IPv4 address: " + address);
+    }
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        throw std::runtime_error("cannot bind " + address);
+    }
+    socklen_t length = sizeof where;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&where), &length);
+    port_ = ntohs(where.sin_port);
+}
 
-}  // namespace testsupport
+ClosedPort::~ClosedPort()
+{
+    ::close(fd_);
+}
+
+} // namespace testsupport

@@ -14,26 +14,26 @@ namespace testsupport {
 // system picks. It answers every connection with a fixed text and closes
 // it, or, when silent, accepts and holds the connection without a word.
 class DaytimeServer {
- public:
-  enum class Mode { kAnswer, kSilent };
+public:
+    enum class Mode { kAnswer, kSilent };
 
-  explicit DaytimeServer(std::string address, std::string answer = {}, Mode mode = Mode::kAnswer);
-  ~DaytimeServer();
+    explicit DaytimeServer(std::string address, std::string answer = {}, Mode mode = Mode::kAnswer);
+    ~DaytimeServer();
 
-  // "127.0.0.x:port", the form the daytime server settings take.
-  std::string HostPort() const { return listener_->HostPort(); }
-  std::uint16_t Port() const { return listener_->Port(); }
-  std::size_t Connections() const;
+    // "127.0.0.x:port", the form the daytime server settings take.
+    std::string HostPort() const { return listener_->HostPort(); }
+    std::uint16_t Port() const { return listener_->Port(); }
+    std::size_t Connections() const;
 
- private:
-  void OnConnection(int fd);
+private:
+    void OnConnection(int fd);
 
-  std::string answer_;
-  Mode mode_;
-  mutable std::mutex mutex_;
-  std::size_t connections_ = 0;
-  std::vector<int> held_open_;
-  std::unique_ptr<LoopbackListener> listener_;  // last: its thread stops first
+    std::string answer_;
+    Mode mode_;
+    mutable std::mutex mutex_;
+    std::size_t connections_ = 0;
+    std::vector<int> held_open_;
+    std::unique_ptr<LoopbackListener> listener_; // last: its thread stops first
 };
 
 // An answer in the NIST daytime format for 14 March 2007, 18:22:05 UTC.
@@ -43,19 +43,19 @@ inline constexpr const char* kNistAnswer20070314 = "\n54173 07-03-14 18:22:05 50
 // (so no one else gets the port while this object lives) but never listens,
 // so every connection is refused.
 class ClosedPort {
- public:
-  explicit ClosedPort(const std::string& address = "127.0.0.1");
-  ~ClosedPort();
-  ClosedPort(const ClosedPort&) = delete;
-  ClosedPort& operator=(const ClosedPort&) = delete;
+public:
+    explicit ClosedPort(const std::string& address = "127.0.0.1");
+    ~ClosedPort();
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
 
-  std::uint16_t Port() const { return port_; }
-  std::string HostPort() const { return address_ + ":" + std::to_string(port_); }
+    std::uint16_t Port() const { return port_; }
+    std::string HostPort() const { return address_ + ":" + std::to_string(port_); }
 
- private:
-  std::string address_;
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
+private:
+    std::string address_;
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

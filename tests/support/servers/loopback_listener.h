@@ -11,26 +11,26 @@ namespace testsupport {
 // the port), with a background thread that hands every accepted connection
 // to a handler. The handler owns the descriptor it is given.
 class LoopbackListener {
- public:
-  LoopbackListener(std::string address, std::function<void(int fd)> on_connection);
-  ~LoopbackListener();
-  LoopbackListener(const LoopbackListener&) = delete;
-  LoopbackListener& operator=(const LoopbackListener&) = delete;
+public:
+    LoopbackListener(std::string address, std::function<void(int fd)> on_connection);
+    ~LoopbackListener();
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
 
-  const std::string& Address() const { return address_; }
-  std::uint16_t Port() const { return port_; }
-  // "address:port", the form host settings take.
-  std::string HostPort() const;
+    const std::string& Address() const { return address_; }
+    std::uint16_t Port() const { return port_; }
+    // "address:port", the form host settings take.
+    std::string HostPort() const;
 
- private:
-  void Run();
+private:
+    void Run();
 
-  std::string address_;
-  std::function<void(int fd)> on_connection_;
-  int listen_fd_ = -1;
-  int stop_pipe_[2] = {-1, -1};
-  std::uint16_t port_ = 0;
-  std::thread thread_;
+    std::string address_;
+    std::function<void(int fd)> on_connection_;
+    int listen_fd_ = -1;
+    int stop_pipe_[2] = { -1, -1 };
+    std::uint16_t port_ = 0;
+    std::thread thread_;
 };
 
 // Reads from a connected socket until the text holds the terminator, the
@@ -43,4 +43,4 @@ void DrainUntilClosed(int fd, int timeout_ms);
 // Writes all of text to the socket, ignoring a peer that went away.
 void WriteAll(int fd, const std::string& text);
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -12,18 +12,18 @@ namespace testsupport {
 // the settings of this process. The destructor removes the file and puts the
 // variable back as it was.
 class ScopedSettings {
- public:
-  explicit ScopedSettings(const std::vector<std::pair<std::string, std::string>>& values);
-  ~ScopedSettings();
-  ScopedSettings(const ScopedSettings&) = delete;
-  ScopedSettings& operator=(const ScopedSettings&) = delete;
+public:
+    explicit ScopedSettings(const std::vector<std::pair<std::string, std::string>>& values);
+    ~ScopedSettings();
+    ScopedSettings(const ScopedSettings&) = delete;
+    ScopedSettings& operator=(const ScopedSettings&) = delete;
 
-  const std::string& Path() const { return path_; }
+    const std::string& Path() const { return path_; }
 
- private:
-  std::string folder_;
-  std::string path_;
-  std::optional<std::string> previous_;
+private:
+    std::string folder_;
+    std::string path_;
+    std::optional<std::string> previous_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport
