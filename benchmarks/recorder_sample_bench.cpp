@@ -28,17 +28,19 @@ constexpr double kPeriodMs = 250.0;
 // so every lookup has to look at all of them first.
 class OtherWindows {
 public:
-    explicit OtherWindows(int count) : display_(XOpenDisplay(nullptr)) {
+    explicit OtherWindows(int count)
+        : display_(XOpenDisplay(nullptr))
+    {
         if (display_ == nullptr) {
             std::fprintf(stderr, "no X display\n");
             std::exit(1);
         }
         for (int i = 0; i < count; ++i) {
-            const Window window = XCreateSimpleWindow(display_, DefaultRootWindow(display_), i * 10, i * 5, 200, 100,
-                                                      0, 0, 0);
+            const Window window
+                = XCreateSimpleWindow(display_, DefaultRootWindow(display_), i * 10, i * 5, 200, 100, 0, 0, 0);
             std::string name = "Other window " + std::to_string(i);
             std::string className = "OtherClass" + std::to_string(i);
-            XClassHint hint{name.data(), className.data()};
+            XClassHint hint { name.data(), className.data() };
             XSetClassHint(display_, window, &hint);
             XStoreName(display_, window, name.c_str());
             XMapRaised(display_, window);
@@ -51,10 +53,12 @@ private:
     Display* display_;
 };
 
-void Report(const char* what, const std::function<void()>& action) {
+void Report(const char* what, const std::function<void()>& action)
+{
     std::vector<double> ms;
     ms.reserve(kRounds);
-    for (int i = 0; i < 10; ++i) action();  // warm up
+    for (int i = 0; i < 10; ++i)
+        action(); // warm up
     for (int i = 0; i < kRounds; ++i) {
         const auto start = std::chrono::steady_clock::now();
         action();
@@ -62,23 +66,25 @@ void Report(const char* what, const std::function<void()>& action) {
     }
     std::sort(ms.begin(), ms.end());
     double sum = 0;
-    for (double v : ms) sum += v;
+    for (double v : ms)
+        sum += v;
     const double mean = sum / static_cast<double>(ms.size());
     const double median = ms[ms.size() / 2];
     const double p95 = ms[ms.size() * 95 / 100];
     std::printf("%-44s min %7.3f  median %7.3f  mean %7.3f  p95 %7.3f  max %7.3f ms  (median %.1f%% of %.0f ms)\n",
-                what, ms.front(), median, mean, p95, ms.back(), 100.0 * median / kPeriodMs, kPeriodMs);
+        what, ms.front(), median, mean, p95, ms.back(), 100.0 * median / kPeriodMs, kPeriodMs);
 }
 
-}  // namespace
+} // namespace
 
-int main() {
+int main()
+{
     // Static, so it outlives the display connection the lookups keep open.
     static testsupport::PrivateXServer server;
     setenv("DISPLAY", server.display().c_str(), 1);
 
     testsupport::GameStandIn game;
-    const recordertest::MatchMoment moment{2700, 1};
+    const recordertest::MatchMoment moment { 2700, 1 };
     game.Apply(moment.GameMemory());
     std::printf("the game's window alone, %d rounds each\n", kRounds);
     Report("one value (lookup, open, read, close)", [] { (void)reelwick::readScore(0x00A8FFEC); });

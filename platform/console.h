@@ -24,7 +24,7 @@ std::string ConsoleAttributeSequence(std::uint16_t attributes);
 
 // The attributes in force before a program changes them. A terminal cannot be
 // asked for its colours, so restoring returns to its default colours.
-struct ConsoleAttributes {};
+struct ConsoleAttributes { };
 
 ConsoleAttributes CurrentConsoleAttributes();
 
@@ -34,4 +34,4 @@ ConsoleAttributes CurrentConsoleAttributes();
 void SetConsoleTextAttribute(std::uint16_t attributes, std::FILE* console = stdout);
 void RestoreConsoleAttributes(const ConsoleAttributes& saved, std::FILE* console = stdout);
 
-}  // namespace platform
+} // namespace platform

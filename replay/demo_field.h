@@ -10,4 +10,4 @@ namespace replay {
 // character that is not a digit. A field without digits counts 0.
 std::int32_t ParseDemoField(std::string_view field);
 
-}  // namespace replay
+} // namespace replay

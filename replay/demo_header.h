@@ -23,4 +23,4 @@ struct DemoHeader {
     std::string Format() const;
 };
 
-}  // namespace replay
+} // namespace replay

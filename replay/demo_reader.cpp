@@ -8,23 +8,26 @@
 namespace replay {
 namespace {
 
-constexpr std::array<std::size_t, 9> kSessionGroupWidths{1, 2, 1, 2, 1, 2, 2, 2, 2};
+    constexpr std::array<std::size_t, 9> kSessionGroupWidths { 1, 2, 1, 2, 1, 2, 2, 2, 2 };
 
-// Reads up to `count` characters; a short result means the file ended.
-std::string ReadChars(std::FILE* file, std::size_t count) {
-    std::string text(count, '\0');
-    const std::size_t got = count == 0 ? 0 : std::fread(text.data(), 1, count, file);
-    text.resize(got);
-    return text;
-}
+    // Reads up to `count` characters; a short result means the file ended.
+    std::string ReadChars(std::FILE* file, std::size_t count)
+    {
+        std::string text(count, '\0');
+        const std::size_t got = count == 0 ? 0 : std::fread(text.data(), 1, count, file);
+        text.resize(got);
+        return text;
+    }
 
-}  // namespace
+} // namespace
 
-std::size_t RecordLength(DemoForm form) {
+std::size_t RecordLength(DemoForm form)
+{
     return form == DemoForm::Header ? DemoRecord::kLength : DemoRecord::kHeaderlessLength;
 }
 
-DemoStart ReadDemoStart(std::FILE* file) {
+DemoStart ReadDemoStart(std::FILE* file)
+{
     std::clearerr(file);
     DemoStart start;
     const long first = std::ftell(file);
@@ -57,13 +60,14 @@ DemoStart ReadDemoStart(std::FILE* file) {
     return start;
 }
 
-RecordRead ReadDemoRecord(std::FILE* file, DemoForm form) {
+RecordRead ReadDemoRecord(std::FILE* file, DemoForm form)
+{
     std::clearerr(file);
     RecordRead result;
     result.start = std::ftell(file);
 
     constexpr std::size_t kWideFields = 52;
-    std::array<std::int32_t, kWideFields + 1> values{};
+    std::array<std::int32_t, kWideFields + 1> values {};
     const std::size_t fieldCount = form == DemoForm::Header ? kWideFields + 1 : kWideFields;
     bool ended = false;
     for (std::size_t field = 0; field < fieldCount && !ended; ++field) {
@@ -89,24 +93,27 @@ RecordRead ReadDemoRecord(std::FILE* file, DemoForm form) {
     record.homeTeamId = values[3];
     record.awayTeamId = values[4];
     record.ballHeight = static_cast<float>(values[5]);
-    record.ball = {static_cast<float>(values[6]), static_cast<float>(values[7])};
+    record.ball = { static_cast<float>(values[6]), static_cast<float>(values[7]) };
     for (std::size_t player = 0; player < DemoRecord::kPlayers; ++player) {
-        record.players[player] = {static_cast<float>(values[8 + player * 2]),
-                                  static_cast<float>(values[9 + player * 2])};
+        record.players[player]
+            = { static_cast<float>(values[8 + player * 2]), static_cast<float>(values[9 + player * 2]) };
     }
     record.minimised = values[kWideFields];
     return result;
 }
 
-bool SeekRecords(std::FILE* file, const DemoStart& start, long records) {
+bool SeekRecords(std::FILE* file, const DemoStart& start, long records)
+{
     const long position = std::ftell(file);
-    if (position < 0) return false;
+    if (position < 0)
+        return false;
     const long length = static_cast<long>(RecordLength(start.form));
     long index = position < start.recordsStart ? 0 : (position - start.recordsStart) / length;
     index += records;
-    if (index < 0) index = 0;
+    if (index < 0)
+        index = 0;
     std::clearerr(file);
     return std::fseek(file, start.recordsStart + index * length, SEEK_SET) == 0;
 }
 
-}  // namespace replay
+} // namespace replay

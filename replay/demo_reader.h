@@ -21,10 +21,10 @@ struct DemoStart {
     DemoForm form = DemoForm::Headerless;
     std::string hostName = "Host";
     std::string clientName = "Client";
-    SessionId session;            // the nine groups as read; all 0 without a header
-    std::string sessionText = "0";  // the groups written again, or "0" without a header
-    long recordsStart = 0;        // file offset of the first record
-    bool headerComplete = true;   // false when the file ended inside the header
+    SessionId session; // the nine groups as read; all 0 without a header
+    std::string sessionText = "0"; // the groups written again, or "0" without a header
+    long recordsStart = 0; // file offset of the first record
+    bool headerComplete = true; // false when the file ended inside the header
 };
 
 // Reads the start of a demo from the current position (normally 0) and leaves
@@ -35,15 +35,15 @@ struct DemoStart {
 DemoStart ReadDemoStart(std::FILE* file);
 
 enum class RecordStatus {
-    Complete,    // every character of the record was there
-    Incomplete,  // the file ended inside the record
-    EndOfFile,   // no character was left at all
+    Complete, // every character of the record was there
+    Incomplete, // the file ended inside the record
+    EndOfFile, // no character was left at all
 };
 
 struct RecordRead {
     RecordStatus status = RecordStatus::EndOfFile;
-    DemoRecord record;            // cut field: its present characters; later fields 0
-    long start = 0;               // offset where this record began
+    DemoRecord record; // cut field: its present characters; later fields 0
+    long start = 0; // offset where this record began
     std::size_t charactersRead = 0;
 };
 
@@ -60,4 +60,4 @@ RecordRead ReadDemoRecord(std::FILE* file, DemoForm form);
 // record it lies in. Returns false when the file cannot be positioned.
 bool SeekRecords(std::FILE* file, const DemoStart& start, long records);
 
-}  // namespace replay
+} // namespace replay

@@ -30,7 +30,7 @@ struct DemoRecord {
     std::int32_t awayTeamId = 0;
     float ballHeight = 0.0f;
     GroundPosition ball;
-    std::array<GroundPosition, kPlayers> players{};  // record order
+    std::array<GroundPosition, kPlayers> players {}; // record order
     std::int32_t minimised = 0;
 
     // The record as written: "%.5d" five times, "%05.0f" 47 times, "%.1d".
@@ -43,7 +43,7 @@ struct DemoRecord {
 // The game slot of each record player: record players 1 to 11 are slots 11 to
 // 21 (one team), record players 12 to 22 are slots 0 to 10 (the other) in the
 // game's own order.
-inline constexpr std::array<int, DemoRecord::kPlayers> kRecordPlayerSlots{
-    11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 0, 2, 3, 1, 4, 6, 5, 7, 9, 8, 10};
+inline constexpr std::array<int, DemoRecord::kPlayers> kRecordPlayerSlots { 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    0, 2, 3, 1, 4, 6, 5, 7, 9, 8, 10 };
 
-}  // namespace replay
+} // namespace replay

@@ -25,10 +25,13 @@ private:
     struct Closer {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
-    explicit DemoWriter(std::FILE* file) : file_(file) {}
+    explicit DemoWriter(std::FILE* file)
+        : file_(file)
+    {
+    }
     bool WriteAndFlush(const std::string& text);
 
     std::unique_ptr<std::FILE, Closer> file_;
 };
 
-}  // namespace replay
+} // namespace replay

@@ -11,7 +11,7 @@ namespace replay {
 // two-digit factors and their three products, written as fifteen digits.
 struct SessionId {
     // d1 to d9 in the order they are written.
-    std::array<std::int32_t, 9> numbers{};
+    std::array<std::int32_t, 9> numbers {};
 
     // Largest one-digit factor (A) and largest two-digit factor (B); their
     // product stays below 100 so every product keeps two digits.
@@ -43,4 +43,4 @@ std::uint32_t SessionNumber(std::string_view sessionText);
 // SessionNumber in lower-case hexadecimal without leading zeros ("%x").
 std::string SessionHex(std::string_view sessionText);
 
-}  // namespace replay
+} // namespace replay

@@ -15,4 +15,4 @@ inline constexpr std::size_t kMaxAnswerLength = 99;
 // two words answers two prompts. None when the input ends before a word.
 std::optional<std::string> readAnswer(std::FILE* input);
 
-}  // namespace reelwick
+} // namespace reelwick

@@ -5,4 +5,4 @@ namespace reelwick {
 // The coloured title lines the recorder opens with.
 void writeBanner();
 
-}  // namespace reelwick
+} // namespace reelwick

@@ -5,21 +5,26 @@
 
 namespace reelwick {
 
-std::optional<std::int32_t> readScore(std::uint32_t address) {
+std::optional<std::int32_t> readScore(std::uint32_t address)
+{
     const auto window = common::FindGameWindow(kRecorderGameClass);
-    if (!window) return std::nullopt;
+    if (!window)
+        return std::nullopt;
     return common::ReadGameInt(*window, address, common::GameUser::Recorder);
 }
 
-std::optional<float> readxy(std::uint32_t address) {
+std::optional<float> readxy(std::uint32_t address)
+{
     const auto window = common::FindGameWindow(kRecorderGameClass);
-    if (!window) return std::nullopt;
+    if (!window)
+        return std::nullopt;
     return common::ReadGameFloat(*window, address, common::GameUser::Recorder);
 }
 
-int quited() {
+int quited()
+{
     const auto window = common::FindGameWindow(kRecorderGameClass);
     return window && platform::IsIconic(*window) ? 1 : 0;
 }
 
-}  // namespace reelwick
+} // namespace reelwick

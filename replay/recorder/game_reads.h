@@ -21,4 +21,4 @@ std::optional<float> readxy(std::uint32_t address);
 // 1 when the game window is minimised, else 0 (also when there is none).
 int quited();
 
-}  // namespace reelwick
+} // namespace reelwick

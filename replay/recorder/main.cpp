@@ -21,7 +21,8 @@ namespace {
 
 constexpr std::uint32_t kSamplePeriodMs = 250;
 
-std::optional<std::string> prompt(const char* text) {
+std::optional<std::string> prompt(const char* text)
+{
     std::printf("%s", text);
     std::fflush(stdout);
     std::optional<std::string> answer = reelwick::readAnswer(stdin);
@@ -29,9 +30,10 @@ std::optional<std::string> prompt(const char* text) {
     return answer;
 }
 
-}  // namespace
+} // namespace
 
-int main() {
+int main()
+{
     reelwick::writeBanner();
 
     const std::optional<std::string> fileName = prompt("Enter filename: ");
@@ -51,7 +53,7 @@ int main() {
     const replay::SessionId session = replay::SessionId::Generate(static_cast<std::uint32_t>(now));
 
     std::printf("Starttime: %.2d.%.2d.%d %.2d:%.2d:%.2d \n", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
-                local.tm_hour, local.tm_min, local.tm_sec);
+        local.tm_hour, local.tm_min, local.tm_sec);
     std::printf("\nSession-ID   : %s \n", replay::SessionHex(session.Text()).c_str());
 
     // Created before the start is announced, so a name the file system
@@ -66,7 +68,7 @@ int main() {
 
     std::printf("\nReelwick successfully started.\nThe demo of this match will be saved as %s\n", demoName.c_str());
     std::fflush(stdout);
-    demo->WriteHeader(replay::DemoHeader{*hostName, *clientName, session});
+    demo->WriteHeader(replay::DemoHeader { *hostName, *clientName, session });
 
     for (;;) {
         if (const std::optional<replay::DemoRecord> record = reelwick::takeSample()) {

@@ -26,7 +26,8 @@ inline constexpr std::uint32_t kFirstPlayerPosition = 0x009E8F90;
 inline constexpr std::uint32_t kPlayerStride = 0x11D0;
 inline constexpr std::uint32_t kSlot9Position = 0x009F3020;
 
-constexpr std::uint32_t PlayerPositionAddress(int slot) {
+constexpr std::uint32_t PlayerPositionAddress(int slot)
+{
     return slot == 9 ? kSlot9Position : kFirstPlayerPosition + static_cast<std::uint32_t>(slot) * kPlayerStride;
 }
 
@@ -34,4 +35,4 @@ constexpr std::uint32_t PlayerPositionAddress(int slot) {
 inline constexpr std::int32_t kFirstRecordedSecond = 1;
 inline constexpr std::int32_t kLastRecordedSecond = 7199;
 
-}  // namespace reelwick
+} // namespace reelwick

@@ -11,4 +11,4 @@ namespace reelwick {
 // when the clock is outside that range or any read fails.
 std::optional<replay::DemoRecord> takeSample();
 
-}  // namespace reelwick
+} // namespace reelwick

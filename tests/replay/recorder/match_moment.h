@@ -27,4 +27,4 @@ struct MatchMoment {
 // The same record as a reader gives it back: every value a whole number.
 replay::DemoRecord RoundedAsRead(const replay::DemoRecord& record);
 
-}  // namespace recordertest
+} // namespace recordertest

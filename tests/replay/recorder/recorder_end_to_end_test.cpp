@@ -30,17 +30,20 @@ constexpr std::uint32_t kClock = 0x00A8FFEC;
 struct DemoContent {
     replay::DemoStart start;
     std::vector<DemoRecord> records;
-    bool wholeRecords = true;  // no record cut by the end of the file
+    bool wholeRecords = true; // no record cut by the end of the file
 };
 
-DemoContent ReadDemo(const fs::path& path) {
+DemoContent ReadDemo(const fs::path& path)
+{
     DemoContent demo;
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return demo;
+    if (file == nullptr)
+        return demo;
     demo.start = replay::ReadDemoStart(file);
     for (;;) {
         const replay::RecordRead read = replay::ReadDemoRecord(file, demo.start.form);
-        if (read.status == replay::RecordStatus::EndOfFile) break;
+        if (read.status == replay::RecordStatus::EndOfFile)
+            break;
         if (read.status == replay::RecordStatus::Incomplete) {
             demo.wholeRecords = false;
             break;
@@ -51,7 +54,8 @@ DemoContent ReadDemo(const fs::path& path) {
     return demo;
 }
 
-void ExpectRecord(const DemoRecord& got, const DemoRecord& want) {
+void ExpectRecord(const DemoRecord& got, const DemoRecord& want)
+{
     EXPECT_EQ(got.clock, want.clock);
     EXPECT_EQ(got.awayGoals, want.awayGoals);
     EXPECT_EQ(got.homeGoals, want.homeGoals);
@@ -69,19 +73,22 @@ void ExpectRecord(const DemoRecord& got, const DemoRecord& want) {
 
 class RecorderEndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::random_device random;
         base_ = fs::temp_directory_path() / ("reelwick_" + std::to_string(random()));
         folder_ = base_ / "Reelwick";
         fs::create_directories(folder_);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         recorder_.reset();
         game_.reset();
         fs::remove_all(base_);
     }
 
-    void StartGame(const MatchMoment& moment) {
+    void StartGame(const MatchMoment& moment)
+    {
         game_ = std::make_unique<testsupport::GameStandIn>();
         game_->Apply(moment.GameMemory());
     }
@@ -91,14 +98,16 @@ protected:
     std::size_t RecordCount() const { return ReadDemo(Demo()).records.size(); }
     // Waits for `more` records after the ones there now; the last of them was
     // sampled wholly after this call began.
-    DemoContent WaitForMoreRecords(std::size_t more) {
+    DemoContent WaitForMoreRecords(std::size_t more)
+    {
         const std::size_t target = RecordCount() + more;
         EXPECT_TRUE(WaitUntil([&] { return RecordCount() >= target; })) << "only " << RecordCount() << " records";
         return ReadDemo(Demo());
     }
     // Expects no record to be added over several sample periods, after one
     // that may have been under way has landed.
-    void ExpectNoMoreRecords() {
+    void ExpectNoMoreRecords()
+    {
         std::this_thread::sleep_for(600ms);
         const std::size_t before = RecordCount();
         std::this_thread::sleep_for(1200ms);
@@ -111,8 +120,9 @@ protected:
     std::unique_ptr<RecorderProcess> recorder_;
 };
 
-TEST_F(RecorderEndToEndTest, AnswersMakeTheHeaderAndTheSessionLineMatchesIt) {
-    StartGame(MatchMoment{0, 0});  // before kick-off
+TEST_F(RecorderEndToEndTest, AnswersMakeTheHeaderAndTheSessionLineMatchesIt)
+{
+    StartGame(MatchMoment { 0, 0 }); // before kick-off
     StartRecorder("match Hostman\nCli\n");
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(Demo()) && fs::file_size(Demo()) == 30; }));
 
@@ -126,23 +136,23 @@ TEST_F(RecorderEndToEndTest, AnswersMakeTheHeaderAndTheSessionLineMatchesIt) {
     const std::string output = recorder_->Output();
     EXPECT_NE(output.find("\t\t >> F07 ReelwickRecorder by "), std::string::npos) << output;
     EXPECT_NE(output.find("Enter filename: \nEnter hostname: \nEnter Clientname: \n\n"), std::string::npos) << output;
-    EXPECT_TRUE(std::regex_search(output, std::regex(R"(\nStarttime: \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d \n)")))
-        << output;
+    EXPECT_TRUE(std::regex_search(output, std::regex(R"(\nStarttime: \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d \n)"))) << output;
     // The viewer rebuilds the string from the header and shows the same number.
     const std::string rebuilt = ReadDemo(Demo()).start.sessionText;
     EXPECT_NE(output.find("\nSession-ID   : " + replay::SessionHex(rebuilt) + " \n"), std::string::npos) << output;
     EXPECT_NE(output.find("\n\nReelwick successfully started.\nThe demo of this match will be saved as match.f07d\n"),
-              std::string::npos)
+        std::string::npos)
         << output;
     EXPECT_EQ(output.find('\x1b'), std::string::npos) << "colours only go to a terminal";
     EXPECT_TRUE(recorder_->Errors().empty()) << recorder_->Errors();
 
-    ExpectNoMoreRecords();  // clock 0
+    ExpectNoMoreRecords(); // clock 0
     EXPECT_EQ(fs::file_size(Demo()), 30u);
 }
 
-TEST_F(RecorderEndToEndTest, LongWordIsCutAndAnExistingDemoEmptied) {
-    const std::string existing = "old.f07d.f07d";  // an answer with the extension gets it twice
+TEST_F(RecorderEndToEndTest, LongWordIsCutAndAnExistingDemoEmptied)
+{
+    const std::string existing = "old.f07d.f07d"; // an answer with the extension gets it twice
     {
         std::FILE* junk = std::fopen(Demo(existing).c_str(), "wb");
         ASSERT_NE(junk, nullptr);
@@ -159,15 +169,17 @@ TEST_F(RecorderEndToEndTest, LongWordIsCutAndAnExistingDemoEmptied) {
     EXPECT_EQ(start.clientName, "c");
 }
 
-TEST_F(RecorderEndToEndTest, TempAnswerWritesTheDemoTheViewerFollows) {
-    StartGame(MatchMoment{10, 0});
+TEST_F(RecorderEndToEndTest, TempAnswerWritesTheDemoTheViewerFollows)
+{
+    StartGame(MatchMoment { 10, 0 });
     StartRecorder("temp h c\n");
     ASSERT_TRUE(WaitUntil([&] { return ReadDemo(Demo("temp.f07d")).records.size() >= 1; }));
     EXPECT_FALSE(fs::exists(Demo("temp")));
 }
 
-TEST_F(RecorderEndToEndTest, RunningClockWritesTheGameValuesEverySample) {
-    const MatchMoment first{300, 1};
+TEST_F(RecorderEndToEndTest, RunningClockWritesTheGameValuesEverySample)
+{
+    const MatchMoment first { 300, 1 };
     StartGame(first);
     StartRecorder("match Host Client\n");
 
@@ -175,7 +187,7 @@ TEST_F(RecorderEndToEndTest, RunningClockWritesTheGameValuesEverySample) {
     ASSERT_TRUE(demo.wholeRecords);
     ExpectRecord(demo.records.back(), recordertest::RoundedAsRead(first.Expected()));
 
-    const MatchMoment second{301, 2};
+    const MatchMoment second { 301, 2 };
     game_->Apply(second.GameMemory());
     demo = WaitForMoreRecords(2);
     ExpectRecord(demo.records.back(), recordertest::RoundedAsRead(second.Expected()));
@@ -188,8 +200,9 @@ TEST_F(RecorderEndToEndTest, RunningClockWritesTheGameValuesEverySample) {
     }
 }
 
-TEST_F(RecorderEndToEndTest, PausedClockRepeatsItsRecord) {
-    const MatchMoment paused{1234, 5};
+TEST_F(RecorderEndToEndTest, PausedClockRepeatsItsRecord)
+{
+    const MatchMoment paused { 1234, 5 };
     StartGame(paused);
     StartRecorder("match Host Client\n");
     const DemoContent demo = WaitForMoreRecords(4);
@@ -198,8 +211,9 @@ TEST_F(RecorderEndToEndTest, PausedClockRepeatsItsRecord) {
     }
 }
 
-TEST_F(RecorderEndToEndTest, MinimisedGameGivesTheFlag) {
-    StartGame(MatchMoment{400, 0});
+TEST_F(RecorderEndToEndTest, MinimisedGameGivesTheFlag)
+{
+    StartGame(MatchMoment { 400, 0 });
     StartRecorder("match Host Client\n");
     EXPECT_EQ(WaitForMoreRecords(1).records.back().minimised, 0);
     game_->Iconify();
@@ -208,17 +222,20 @@ TEST_F(RecorderEndToEndTest, MinimisedGameGivesTheFlag) {
     EXPECT_EQ(WaitForMoreRecords(2).records.back().minimised, 0);
 }
 
-TEST_F(RecorderEndToEndTest, NothingAfterTheMatchClockReaches7200) {
-    StartGame(MatchMoment{7199, 0});
+TEST_F(RecorderEndToEndTest, NothingAfterTheMatchClockReaches7200)
+{
+    StartGame(MatchMoment { 7199, 0 });
     StartRecorder("match Host Client\n");
     WaitForMoreRecords(1);
     game_->SetInt(kClock, 7200);
     ExpectNoMoreRecords();
-    for (const DemoRecord& record : ReadDemo(Demo()).records) EXPECT_EQ(record.clock, 7199);
+    for (const DemoRecord& record : ReadDemo(Demo()).records)
+        EXPECT_EQ(record.clock, 7199);
 }
 
-TEST_F(RecorderEndToEndTest, GameClosedAndStartedAgain) {
-    StartGame(MatchMoment{50, 0});
+TEST_F(RecorderEndToEndTest, GameClosedAndStartedAgain)
+{
+    StartGame(MatchMoment { 50, 0 });
     StartRecorder("match Host Client\n");
     WaitForMoreRecords(1);
 
@@ -226,13 +243,14 @@ TEST_F(RecorderEndToEndTest, GameClosedAndStartedAgain) {
     ExpectNoMoreRecords();
 
     game_.reset();
-    StartGame(MatchMoment{51, 3});
+    StartGame(MatchMoment { 51, 3 });
     const DemoContent demo = WaitForMoreRecords(2);
     ASSERT_TRUE(demo.wholeRecords);
-    ExpectRecord(demo.records.back(), recordertest::RoundedAsRead(MatchMoment{51, 3}.Expected()));
+    ExpectRecord(demo.records.back(), recordertest::RoundedAsRead(MatchMoment { 51, 3 }.Expected()));
 }
 
-TEST_F(RecorderEndToEndTest, DemoThatCannotBeCreatedEndsWithAMessage) {
+TEST_F(RecorderEndToEndTest, DemoThatCannotBeCreatedEndsWithAMessage)
+{
     StartRecorder("missing/folder/match Host Client\n");
     const std::optional<int> status = recorder_->WaitForExit(20s);
     ASSERT_TRUE(status);
@@ -243,7 +261,8 @@ TEST_F(RecorderEndToEndTest, DemoThatCannotBeCreatedEndsWithAMessage) {
     EXPECT_FALSE(fs::exists(folder_ / "missing"));
 }
 
-TEST_F(RecorderEndToEndTest, InputEndingEarlyEndsTheProgram) {
+TEST_F(RecorderEndToEndTest, InputEndingEarlyEndsTheProgram)
+{
     StartRecorder("match Host");
     const std::optional<int> status = recorder_->WaitForExit(20s);
     ASSERT_TRUE(status);
@@ -252,4 +271,4 @@ TEST_F(RecorderEndToEndTest, InputEndingEarlyEndsTheProgram) {
     EXPECT_FALSE(fs::exists(Demo()));
 }
 
-}  // namespace
+} // namespace

@@ -13,21 +13,25 @@
 namespace recordertest {
 
 RecorderProcess::RecorderProcess(const std::filesystem::path& folder, const std::string& input)
-    : outputFile_(folder.parent_path() / (folder.filename().string() + ".out")),
-      errorFile_(folder.parent_path() / (folder.filename().string() + ".err")) {
+    : outputFile_(folder.parent_path() / (folder.filename().string() + ".out"))
+    , errorFile_(folder.parent_path() / (folder.filename().string() + ".err"))
+{
     int toChild[2];
-    if (pipe(toChild) != 0) throw std::runtime_error("pipe failed");
+    if (pipe(toChild) != 0)
+        throw std::runtime_error("pipe failed");
     const std::string folderText = folder.string();
     const std::string outputText = outputFile_.string();
     const std::string errorText = errorFile_.string();
     const char* program = RECORDER_PATH;
 
     pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ < 0)
+        throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         const int out = open(outputText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errorText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || chdir(folderText.c_str()) != 0) _exit(126);
+        if (out < 0 || err < 0 || chdir(folderText.c_str()) != 0)
+            _exit(126);
         dup2(toChild[0], STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
@@ -40,21 +44,28 @@ RecorderProcess::RecorderProcess(const std::filesystem::path& folder, const std:
     std::size_t written = 0;
     while (written < input.size()) {
         const ssize_t n = write(toChild[1], input.data() + written, input.size() - written);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         written += static_cast<std::size_t>(n);
     }
     close(toChild[1]);
 }
 
-RecorderProcess::~RecorderProcess() { Stop(); }
+RecorderProcess::~RecorderProcess()
+{
+    Stop();
+}
 
-std::optional<int> RecorderProcess::WaitForExit(std::chrono::milliseconds timeout) {
-    if (pid_ < 0) return std::nullopt;
+std::optional<int> RecorderProcess::WaitForExit(std::chrono::milliseconds timeout)
+{
+    if (pid_ < 0)
+        return std::nullopt;
     std::optional<int> status;
     WaitUntil(
         [&] {
             int raw = 0;
-            if (waitpid(pid_, &raw, WNOHANG) != pid_) return false;
+            if (waitpid(pid_, &raw, WNOHANG) != pid_)
+                return false;
             pid_ = -1;
             status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
             return true;
@@ -63,8 +74,10 @@ std::optional<int> RecorderProcess::WaitForExit(std::chrono::milliseconds timeou
     return status;
 }
 
-void RecorderProcess::Stop() {
-    if (pid_ < 0) return;
+void RecorderProcess::Stop()
+{
+    if (pid_ < 0)
+        return;
     kill(pid_, SIGTERM);
     if (!WaitForExit(std::chrono::seconds(5))) {
         kill(pid_, SIGKILL);
@@ -73,14 +86,21 @@ void RecorderProcess::Stop() {
     }
 }
 
-std::string RecorderProcess::Output() const { return ReadWholeFile(outputFile_); }
-std::string RecorderProcess::Errors() const { return ReadWholeFile(errorFile_); }
+std::string RecorderProcess::Output() const
+{
+    return ReadWholeFile(outputFile_);
+}
+std::string RecorderProcess::Errors() const
+{
+    return ReadWholeFile(errorFile_);
+}
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
+std::string ReadWholeFile(const std::filesystem::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-}  // namespace recordertest
+} // namespace recordertest

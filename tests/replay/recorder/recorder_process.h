@@ -37,13 +37,16 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 
 // Polls until the condition holds or the time is up; returns the condition.
 template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
-}  // namespace recordertest
+} // namespace recordertest

@@ -13,7 +13,8 @@ namespace {
 using recordertest::MatchMoment;
 using replay::DemoRecord;
 
-void ExpectRecord(const DemoRecord& got, const DemoRecord& want) {
+void ExpectRecord(const DemoRecord& got, const DemoRecord& want)
+{
     EXPECT_EQ(got.clock, want.clock);
     EXPECT_EQ(got.awayGoals, want.awayGoals);
     EXPECT_EQ(got.homeGoals, want.homeGoals);
@@ -29,23 +30,26 @@ void ExpectRecord(const DemoRecord& got, const DemoRecord& want) {
     EXPECT_EQ(got.minimised, want.minimised);
 }
 
-TEST(RecorderSampleTest, RunningClockGivesEveryValueInItsField) {
+TEST(RecorderSampleTest, RunningClockGivesEveryValueInItsField)
+{
     testsupport::GameStandIn game;
-    const MatchMoment moment{2712, 3};
+    const MatchMoment moment { 2712, 3 };
     game.Apply(moment.GameMemory());
     const std::optional<DemoRecord> record = reelwick::takeSample();
     ASSERT_TRUE(record);
     ExpectRecord(*record, moment.Expected());
 }
 
-TEST(RecorderSampleTest, OnlyARunningClockIsRecorded) {
+TEST(RecorderSampleTest, OnlyARunningClockIsRecorded)
+{
     testsupport::GameStandIn game;
-    game.Apply(MatchMoment{1, 0}.GameMemory());
+    game.Apply(MatchMoment { 1, 0 }.GameMemory());
     struct Case {
         std::int32_t clock;
         bool recorded;
     };
-    const Case cases[] = {{0, false}, {1, true}, {2700, true}, {7199, true}, {7200, false}, {90000, false}, {-1, false}};
+    const Case cases[] = { { 0, false }, { 1, true }, { 2700, true }, { 7199, true }, { 7200, false }, { 90000, false },
+        { -1, false } };
     for (const Case& c : cases) {
         game.SetInt(0x00A8FFEC, c.clock);
         const std::optional<DemoRecord> record = reelwick::takeSample();
@@ -56,9 +60,10 @@ TEST(RecorderSampleTest, OnlyARunningClockIsRecorded) {
     }
 }
 
-TEST(RecorderSampleTest, MinimisedWindowSetsTheFlag) {
+TEST(RecorderSampleTest, MinimisedWindowSetsTheFlag)
+{
     testsupport::GameStandIn game;
-    game.Apply(MatchMoment{60, 1}.GameMemory());
+    game.Apply(MatchMoment { 60, 1 }.GameMemory());
     EXPECT_EQ(reelwick::quited(), 0);
     game.Iconify();
     EXPECT_EQ(reelwick::quited(), 1);
@@ -71,29 +76,31 @@ TEST(RecorderSampleTest, MinimisedWindowSetsTheFlag) {
     EXPECT_EQ(record->minimised, 0);
 }
 
-TEST(RecorderSampleTest, NoGameNoRecordAndANewGameIsFound) {
+TEST(RecorderSampleTest, NoGameNoRecordAndANewGameIsFound)
+{
     EXPECT_FALSE(reelwick::takeSample());
     EXPECT_FALSE(reelwick::readScore(0x00A8FFEC));
     EXPECT_FALSE(reelwick::readxy(0x00A08D30));
     EXPECT_EQ(reelwick::quited(), 0);
     {
         testsupport::GameStandIn game;
-        game.Apply(MatchMoment{100, 2}.GameMemory());
+        game.Apply(MatchMoment { 100, 2 }.GameMemory());
         EXPECT_TRUE(reelwick::takeSample());
         game.Stop();
         EXPECT_FALSE(reelwick::takeSample());
     }
     testsupport::GameStandIn again;
-    again.Apply(MatchMoment{101, 4}.GameMemory());
+    again.Apply(MatchMoment { 101, 4 }.GameMemory());
     const std::optional<DemoRecord> record = reelwick::takeSample();
     ASSERT_TRUE(record);
-    ExpectRecord(*record, MatchMoment{101, 4}.Expected());
+    ExpectRecord(*record, MatchMoment { 101, 4 }.Expected());
 }
 
-TEST(RecorderSampleTest, AnotherWindowWithTheTitleIsNotTheGame) {
-    testsupport::GameStandIn other({.windowClass = "Notepad", .title = "FIFA 07"});
-    other.Apply(MatchMoment{100, 2}.GameMemory());
+TEST(RecorderSampleTest, AnotherWindowWithTheTitleIsNotTheGame)
+{
+    testsupport::GameStandIn other({ .windowClass = "Notepad", .title = "FIFA 07" });
+    other.Apply(MatchMoment { 100, 2 }.GameMemory());
     EXPECT_FALSE(reelwick::takeSample());
 }
 
-}  // namespace
+} // namespace
