@@ -1,0 +1,65 @@
+#include "own_windows.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string>
+
+OwnWindows::OwnWindows() : display_(XOpenDisplay(nullptr)) {}
+
+OwnWindows::~OwnWindows()
+{
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+}
+
+OwnWindows::Id OwnWindows::Root() const
+{
+    return DefaultRootWindow(display_);
+}
+
+OwnWindows::Id OwnWindows::Make(Id parent, const char* windowClass, const char* wmName)
+{
+    Window window = XCreateSimpleWindow(display_, parent, 0, 0, 100, 100, 0, 0, 0);
+    if (windowClass != nullptr) {
+        std::string instance = "own";
+        std::string name = windowClass;
+        XClassHint hint{instance.data(), name.data()};
+        XSetClassHint(display_, window, &hint);
+    }
+    if (wmName != nullptr) {
+        XStoreName(display_, window, wmName);
+    }
+    XMapWindow(display_, window);
+    XSync(display_, False);
+    return window;
+}
+
+bool OwnWindows::Viewable(Id window) const
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+OwnWindows::Id OwnWindows::Focus() const
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus;
+}
+
+std::optional<OwnWindows::Id> OwnWindows::Topmost() const
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, Root(), &root, &parent, &children, &count) == 0 || children == nullptr) {
+        return std::nullopt;
+    }
+    const Id top = children[count - 1];
+    XFree(children);
+    return top;
+}

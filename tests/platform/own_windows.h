@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+
+typedef struct _XDisplay Display;
+
+// Windows a test makes and inspects on a connection of its own, for shapes
+// the game stand-in does not have (a window manager's frame, a title only in
+// WM_NAME, windows without a process id).
+class OwnWindows {
+public:
+    using Id = unsigned long;
+
+    OwnWindows();
+    ~OwnWindows();
+    OwnWindows(const OwnWindows&) = delete;
+    OwnWindows& operator=(const OwnWindows&) = delete;
+    bool ok() const { return display_ != nullptr; }
+
+    Id Root() const;
+    // A mapped window with the class (when given) and the title in WM_NAME
+    // only (when given).
+    Id Make(Id parent, const char* windowClass, const char* wmName);
+
+    bool Viewable(Id window) const;
+    Id Focus() const;
+    // The topmost child of the root.
+    std::optional<Id> Topmost() const;
+
+private:
+    Display* display_;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/window.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace testsupport {
+
+struct GameStandInOptions {
+    std::string windowClass = "Fifa 07Class";
+    std::string title = "FIFA 07";
+    bool asNobody = false;  // run as uid/gid 65534
+};
+
+// Runs the game stand-in (a separate process with the game's memory and
+// window) on the display in DISPLAY and drives it. Every failure to talk to it
+// throws std::runtime_error.
+class GameStandIn {
+public:
+    // Starts it and waits until its window can be found.
+    explicit GameStandIn(GameStandInOptions options = {});
+    // Stops it (kills it if it does not exit).
+    ~GameStandIn();
+    GameStandIn(const GameStandIn&) = delete;
+    GameStandIn& operator=(const GameStandIn&) = delete;
+
+    // Stays the same after Stop, so tests can check that it is gone.
+    int pid() const { return pid_; }
+    platform::WindowHandle window() const { return window_; }
+
+    void SetInt(std::uint32_t address, std::int32_t value);
+    void SetFloat(std::uint32_t address, float value);
+    // Raw bytes, up to 50, nothing added (no zero byte unless given).
+    void SetText(std::uint32_t address, std::string_view bytes);
+    std::int32_t GetInt(std::uint32_t address);
+    float GetFloat(std::uint32_t address);
+    // The 50 raw bytes at the address.
+    std::string GetTextBytes(std::uint32_t address);
+    // Sets every value in one command, so a test can script a match moment.
+    void Apply(const std::vector<std::pair<std::uint32_t, std::variant<std::int32_t, float>>>& values);
+
+    void Iconify();
+    void Restore();
+    // Ends the process now (the game closes); its window is gone on return.
+    void Stop();
+
+private:
+    std::string Command(const std::string& line);
+    std::string ReadLine();
+
+    int pid_ = -1;
+    bool running_ = false;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    std::string pending_;
+    platform::WindowHandle window_ = 0;
+};
+
+// Runs the game_reader helper with the arguments (see game_reader.cpp), as
+// uid/gid 65534 when asked, and gives what it printed (without the line end).
+std::string RunGameReader(const std::vector<std::string>& args, bool asNobody = false);
+
+}  // namespace testsupport
