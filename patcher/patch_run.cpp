@@ -88,8 +88,11 @@ void PatchRun::KeepSetting(std::uint32_t address, int chosen)
     if (chosen == kLeaveAlone)
         return;
     const std::optional<std::int32_t> current = common::ReadGameInt(*state_.GameWindow, address);
-    if (current && *current != chosen)
-        common::WriteGameInt(*state_.GameWindow, chosen, address);
+    if (!current || *current == chosen)
+        return;
+    if (writeObserver_)
+        writeObserver_(address, chosen);
+    common::WriteGameInt(*state_.GameWindow, chosen, address);
 }
 
 }  // namespace patcher

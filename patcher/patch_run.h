@@ -35,6 +35,13 @@ public:
         std::function<void(std::uint32_t)> pause;
     };
 
+    // Test seam: told of every write into the game (address, value) before
+    // it is made.
+    void SetWriteObserver(std::function<void(std::uint32_t, std::int32_t)> observer)
+    {
+        writeObserver_ = std::move(observer);
+    }
+
     static constexpr std::uint32_t kPauseMs = 500;
     static constexpr const char* kWaitingStatus = "Patching in Progess, please start Fifa 07";
     static constexpr const char* kIdleStatus = "not running";
@@ -65,6 +72,7 @@ private:
     PatchState& state_;
     PatchRunView& view_;
     Options options_;
+    std::function<void(std::uint32_t, std::int32_t)> writeObserver_;
 };
 
 }  // namespace patcher

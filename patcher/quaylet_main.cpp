@@ -188,9 +188,10 @@ void TForm1::Button1Click()
     RunStep(run_.Begin(), generation);
 }
 
-// One step of the run, then the window's pending messages, then the next
-// step, which starts from the event loop so the window stays alive between
-// passes. A run that a newer "Install Patch" replaced stops at its next step.
+// One step of the run, then the window's pending messages. The test that
+// decides on the next step comes after every message has been handled, from
+// the event loop, so the window stays alive between passes. A run that a newer
+// "Install Patch" replaced stops there.
 void TForm1::RunStep(PatchRun::Next next, unsigned generation)
 {
     if (next == PatchRun::Next::End || generation != runGeneration_)
@@ -206,11 +207,11 @@ void TForm1::RunStep(PatchRun::Next next, unsigned generation)
         return;
     }
     QCoreApplication::processEvents();
-    if (generation != runGeneration_)
-        return;
-    const PatchRun::Next after = next == PatchRun::Next::Wait ? run_.AfterWait() : run_.AfterPass();
-    if (after != PatchRun::Next::End)
-        QTimer::singleShot(0, this, [this, after, generation] { RunStep(after, generation); });
+    QTimer::singleShot(0, this, [this, next, generation] {
+        if (generation != runGeneration_)
+            return;
+        RunStep(next == PatchRun::Next::Wait ? run_.AfterWait() : run_.AfterPass(), generation);
+    });
 }
 
 void TForm1::Button2Click()

@@ -52,6 +52,7 @@ public:
     // The state shared with the patch run.
     PatchState& state() { return state_; }
     EditionFeatures& edition() { return *edition_; }
+    PatchRun& run() { return run_; }
 
 public Q_SLOTS:
     void Button1Click();

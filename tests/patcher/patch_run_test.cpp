@@ -1,0 +1,274 @@
+#include "form_fixture.h"
+
+#include "common/game_memory_map.h"
+#include "tests/support/game/game_standin_driver.h"
+#include "tests/support/servers/scoped_settings.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+namespace patcher::testing {
+namespace {
+
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+namespace memory = common::game_memory;
+using testsupport::GameStandIn;
+
+constexpr const char* kWaiting = "Patching in Progess, please start Fifa 07";
+constexpr int kPassMs = 500;
+
+bool Patched(const TForm1& form)
+{
+    return form.StatusText().startsWith("Patched to: Stadium: ");
+}
+
+// Counts the writes the run makes into the game, per address.
+struct WriteLog {
+    explicit WriteLog(TForm1& form)
+    {
+        form.run().SetWriteObserver([this](std::uint32_t address, std::int32_t value) { writes[address].push_back(value); });
+    }
+    std::map<std::uint32_t, std::vector<std::int32_t>> writes;
+};
+
+// The game settings as the match starts: none of them what the boxes choose.
+void SetSettings(GameStandIn& game, std::int32_t stadium, std::int32_t speed, std::int32_t difficulty)
+{
+    game.Apply({ { memory::kStadium, stadium }, { memory::kGameSpeed, speed }, { memory::kDifficulty, difficulty } });
+}
+
+using PatchRunTest = FormTest;
+
+TEST_F(PatchRunTest, WaitsForTheGameThenKeepsTheChosenValues)
+{
+    for (bool full : { true, false }) {
+        SCOPED_TRACE(full ? "full edition" : "reduced edition");
+        const auto form = full ? MakeFullForm() : MakeReducedForm();
+        WriteLog log(*form);
+        form->Button1->click();
+        ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == kWaiting; }, 3000));
+        EXPECT_TRUE(form->Button1->isEnabled());
+        EXPECT_FALSE(form->Button2->isEnabled());
+        PumpFor(2 * kPassMs);
+        EXPECT_EQ(Text(form->StatusText()), kWaiting) << "still waiting without the game";
+
+        GameStandIn game;
+        SetSettings(game, 99, 1, 3);
+        ASSERT_TRUE(WaitUntil([&] { return Patched(*form); }, 3000));
+        EXPECT_EQ(Text(form->StatusText()),
+            "Patched to: Stadium: default, Difficulty: default, Speed: Faster, Length: not yet available");
+        EXPECT_FALSE(form->Button1->isEnabled());
+        EXPECT_TRUE(form->Button2->isEnabled());
+
+        ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 2; }, 3000));
+        PumpFor(3 * kPassMs);
+        // "default" leaves a setting alone; a value already right is not
+        // written again.
+        EXPECT_EQ(game.GetInt(memory::kStadium), 99);
+        EXPECT_EQ(game.GetInt(memory::kDifficulty), 3);
+        EXPECT_EQ(log.writes.count(memory::kStadium), 0u);
+        EXPECT_EQ(log.writes.count(memory::kDifficulty), 0u);
+        EXPECT_EQ(log.writes[memory::kGameSpeed], std::vector<std::int32_t> { 2 });
+
+        // The game changes it back: the next pass writes it again. New box
+        // entries take effect on the next pass.
+        game.SetInt(memory::kGameSpeed, 0);
+        form->stadium->setCurrentIndex(2);     // "Euro 3"
+        form->difficulty->setCurrentIndex(5);  // "Uber"
+        ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 2
+                                        && game.GetInt(memory::kStadium) == 37
+                                        && game.GetInt(memory::kDifficulty) == 4; },
+            3000));
+        EXPECT_EQ(log.writes[memory::kGameSpeed], (std::vector<std::int32_t> { 2, 2 }));
+
+        form->Button2->click();
+        EXPECT_EQ(Text(form->StatusText()), "not running");
+        EXPECT_TRUE(form->Button1->isEnabled());
+        EXPECT_FALSE(form->Button2->isEnabled());
+        // The game keeps what was written; nothing is written any more.
+        PumpFor(2 * kPassMs);
+        game.SetInt(memory::kGameSpeed, 1);
+        PumpFor(3 * kPassMs);
+        EXPECT_EQ(game.GetInt(memory::kGameSpeed), 1);
+        EXPECT_EQ(game.GetInt(memory::kStadium), 37);
+    }
+}
+
+TEST_F(PatchRunTest, TextTypedBeforeTheFirstPassMeansSlow)
+{
+    GameStandIn game;
+    SetSettings(game, 0, 2, 0);
+    const auto form = MakeReducedForm();
+    form->gamespeed->lineEdit()->clear();
+    QTest::keyClicks(form->gamespeed->lineEdit(), "faster");
+    form->Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 0; }, 3000));
+    EXPECT_EQ(form->state().ChosenSpeed, 0);
+    EXPECT_EQ(Text(form->StatusText()),
+        "Patched to: Stadium: default, Difficulty: default, Speed: faster, Length: not yet available");
+
+    // Once an entry has matched, typed text keeps that value.
+    form->gamespeed->setCurrentIndex(2);  // "Normal"
+    ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 1; }, 3000));
+    QTest::keyClicks(form->gamespeed->lineEdit(), "x");
+    PumpFor(3 * kPassMs);
+    EXPECT_EQ(game.GetInt(memory::kGameSpeed), 1);
+    EXPECT_EQ(form->state().ChosenSpeed, 1);
+    form->Button2->click();
+}
+
+TEST_F(PatchRunTest, GameEndingMidRunLeavesTheRunGoingWithoutEffect)
+{
+    const auto form = MakeFullForm();
+    auto game = std::make_unique<GameStandIn>();
+    SetSettings(*game, 0, 0, 0);
+    form->Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return game->GetInt(memory::kGameSpeed) == 2; }, 3000));
+    game->Stop();
+    PumpFor(4 * kPassMs);
+    EXPECT_TRUE(Patched(*form));
+    EXPECT_TRUE(form->Button2->isEnabled());
+
+    // A new "Install Patch" after "Remove Patch" finds a new game.
+    form->Button2->click();
+    EXPECT_EQ(Text(form->StatusText()), "not running");
+    GameStandIn second;
+    SetSettings(second, 0, 0, 0);
+    form->Button1->click();
+    EXPECT_TRUE(WaitUntil([&] { return second.GetInt(memory::kGameSpeed) == 2; }, 3000));
+    form->Button2->click();
+}
+
+// Takes CAP_SYS_PTRACE out of this process's effective set for its lifetime,
+// so another user's process cannot be opened, as for a patcher that is not
+// allowed to open the game.
+class WithoutTracing {
+public:
+    WithoutTracing()
+    {
+        if (::syscall(SYS_capget, &header_, data_) != 0)
+            return;
+        auto changed = std::to_array(data_);
+        changed[0].effective &= ~(1u << CAP_SYS_PTRACE);
+        dropped_ = ::syscall(SYS_capset, &header_, changed.data()) == 0;
+    }
+    ~WithoutTracing()
+    {
+        if (dropped_)
+            ::syscall(SYS_capset, &header_, data_);
+    }
+    bool dropped() const { return dropped_; }
+
+private:
+    __user_cap_header_struct header_ { _LINUX_CAPABILITY_VERSION_3, 0 };
+    __user_cap_data_struct data_[2] {};
+    bool dropped_ = false;
+};
+
+TEST_F(PatchRunTest, GameThatMayNotBeOpenedIsLeftAloneWhileTheRunGoesOn)
+{
+    GameStandIn game(testsupport::GameStandInOptions { .asNobody = true });
+    SetSettings(game, 5, 0, 0);
+    WithoutTracing withoutTracing;
+    if (!withoutTracing.dropped() || ::geteuid() != 0)
+        GTEST_SKIP() << "needs root with the capability to give up";
+    const auto form = MakeFullForm();
+    Full(*form).watchPass().watch().MatchPhase = 1;
+    game.Apply({ { memory::kMatchState, 2 }, { memory::kMatchClock, 5000 } });
+    form->Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return Patched(*form); }, 3000));
+    PumpFor(4 * kPassMs);
+    EXPECT_EQ(game.GetInt(memory::kGameSpeed), 0);
+    EXPECT_TRUE(form->Button2->isEnabled());
+    EXPECT_EQ(Full(*form).watchPass().watch().MatchPhase, 1) << "no match state read, so no report";
+    form->Button2->click();
+}
+
+TEST_F(PatchRunTest, ClosingWhileWaitingEndsTheRun)
+{
+    const auto form = MakeFullForm();
+    form->show();
+    form->Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == kWaiting; }, 3000));
+    // "Install Patch" again while waiting starts the wait anew.
+    form->Button1->click();
+    PumpFor(kPassMs);
+    form->close();
+    EXPECT_EQ(form->state().LoopState, 3);
+    GameStandIn game;
+    SetSettings(game, 0, 0, 0);
+    PumpFor(3 * kPassMs);
+    EXPECT_EQ(game.GetInt(memory::kGameSpeed), 0);
+    EXPECT_EQ(Text(form->StatusText()), kWaiting);
+}
+
+// A match as the game plays it, seen by the full edition's watcher.
+TEST_F(PatchRunTest, WatchedMatchTakesSnapshotsAndIsReportedOnce)
+{
+    testsupport::ScopedSettings settings(Settings { { "SuiteWebHost", "127.0.0.1:1" },
+        { "PrimaryDaytimeServer", "127.0.0.1:1" }, { "FallbackDaytimeServer", "127.0.0.1:1" } });
+    ::setenv("HARBINET_REGISTRY_DIR", folder_.c_str(), 1);
+    GameStandIn game;
+    game.Apply({ { memory::kMatchState, 0 }, { memory::kMatchClock, 60 } });
+    const auto form = MakeFullForm("127.0.0.1");
+    MatchWatch& watch = Full(*form).watchPass().watch();
+    form->Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return Patched(*form); }, 3000));
+
+    game.SetInt(memory::kMatchClock, 200);
+    ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 1; }, 3000));
+    EXPECT_EQ(watch.PingStage, 0);
+    EXPECT_EQ(watch.Snapshots[0], std::vector<std::string> { "" });
+
+    game.SetInt(memory::kMatchClock, 301);
+    ASSERT_TRUE(WaitUntil([&] { return watch.PingStage == 1; }, 3000));
+    const std::vector<std::string>& list = watch.Snapshots[0];
+    EXPECT_NE(std::find(list.begin(), list.end(), "game_standin"), list.end());
+    EXPECT_NE(std::find(list.begin(), list.end(), "patcher_form_tests"), list.end());
+    EXPECT_GE(watch.PingTimes[0], 0);
+    EXPECT_LT(watch.PingTimes[0], 2000);
+    // Each pass makes the program's folder the current folder.
+    EXPECT_EQ(std::filesystem::current_path(), folder_);
+
+    // "Remove Patch" and "Install Patch" again: the watch goes on with the
+    // stage it reached.
+    form->Button2->click();
+    PumpFor(kPassMs);
+    form->Button1->click();
+    game.SetInt(memory::kMatchClock, 2500);
+    ASSERT_TRUE(WaitUntil([&] { return watch.PingStage == 2; }, 3000))
+        << "stage " << watch.PingStage << " phase " << watch.MatchPhase << " status " << Text(form->StatusText());
+    EXPECT_EQ(watch.Snapshots[0], list);
+    EXPECT_EQ(watch.MatchPhase, 1);
+
+    game.SetInt(memory::kMatchState, 2);
+    ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 2; }, 10000));
+    EXPECT_EQ(watch.PingStage, 0);
+    EXPECT_TRUE(form->Button2->isEnabled()) << "the run goes on after the report";
+    form->Button2->click();
+}
+
+TEST_F(PatchRunTest, PingThatFailsCountsTenThousand)
+{
+    GameStandIn game;
+    game.Apply({ { memory::kMatchState, 0 }, { memory::kMatchClock, 400 } });
+    const auto form = MakeFullForm("-bad");
+    MatchWatch& watch = Full(*form).watchPass().watch();
+    form->Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return watch.PingStage == 1; }, 3000));
+    EXPECT_EQ(watch.PingTimes[0], 10000);
+    form->Button2->click();
+}
+
+}  // namespace
+}  // namespace patcher::testing

@@ -1,0 +1,127 @@
+// The real programs, started as the launcher starts them, on the test's
+// private X server.
+#include "platform/version_resource.h"
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A program started without a shell; killed when the test ends.
+class Program {
+public:
+    Program(const std::string& path, const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv { path };
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> raw;
+        for (std::string& a : argv)
+            raw.push_back(a.data());
+        raw.push_back(nullptr);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        if (::posix_spawn(&pid_, path.c_str(), nullptr, nullptr, raw.data(), environ) != 0)
+            pid_ = -1;
+    }
+    ~Program()
+    {
+        if (pid_ > 0 && !exitCode_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+    int pid() const { return pid_; }
+
+    // The exit code once it has ended within the time; none while it runs.
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!exitCode_ && std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_)
+                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            else
+                std::this_thread::sleep_for(10ms);
+        }
+        return exitCode_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> exitCode_;
+};
+
+// The program's own window with that title, by the window lookup that the
+// launcher uses.
+std::optional<platform::WindowHandle> WaitForWindow(const Program& program, const std::string& title,
+    std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto window = platform::FindWindow(std::nullopt, title);
+        if (window && platform::WindowProcessId(*window) == program.pid())
+            return window;
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+}
+
+TEST(ReducedEditionStart, WithoutTheLauncherSwitchItEndsAtOnceAndShowsNothing)
+{
+    const std::vector<std::vector<std::string>> starts = {
+        {},
+        { "-harbinet" },
+        { "-Harbinetx" },
+        { "x", "-Harbinet" },
+        { "" },
+    };
+    for (const auto& args : starts) {
+        SCOPED_TRACE(args.empty() ? "no argument" : "first argument \"" + args[0] + "\"");
+        Program program(QUAYLET_111_PATH, args);
+        ASSERT_TRUE(program.started());
+        EXPECT_EQ(program.WaitForExit(3s), 0);
+        EXPECT_FALSE(platform::FindWindow(std::nullopt, "Quaylet by Tarrow 1.11"));
+    }
+}
+
+TEST(ReducedEditionStart, WithTheLauncherSwitchItOpensItsWindow)
+{
+    Program program(QUAYLET_111_PATH, { "-Harbinet", "-more", "args" });
+    ASSERT_TRUE(program.started());
+    const auto window = WaitForWindow(program, "Quaylet by Tarrow 1.11", 15s);
+    EXPECT_TRUE(window);
+    EXPECT_FALSE(program.WaitForExit(0ms)) << "still running";
+}
+
+TEST(FullEditionStart, OpensItsWindowWhateverTheArguments)
+{
+    for (const std::vector<std::string>& args : { std::vector<std::string> {}, std::vector<std::string> { "-x" } }) {
+        Program program(QUAYLET_152_PATH, args);
+        ASSERT_TRUE(program.started());
+        EXPECT_TRUE(WaitForWindow(program, "Quaylet by Tarrow 1.52", 15s));
+        EXPECT_FALSE(program.WaitForExit(0ms)) << "still running";
+    }
+}
+
+TEST(EditionVersions, EachProgramCarriesItsFileVersion)
+{
+    EXPECT_EQ(platform::ReadFileVersion(QUAYLET_152_PATH), (platform::FileVersion { 1, 5, 2, 0 }));
+    EXPECT_EQ(platform::ReadFileVersion(QUAYLET_111_PATH), (platform::FileVersion { 1, 1, 1, 0 }));
+}
+
+}  // namespace
