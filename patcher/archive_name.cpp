@@ -18,7 +18,9 @@ std::string ArchiveName(std::string_view systemTimeText)
     for (const char c : systemTimeText) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-        case ' ': name += '_'; break;
+        case ' ':
+            name += '_';
+            break;
         case ':':
         case '-':
         case '/':
@@ -28,11 +30,14 @@ std::string ArchiveName(std::string_view systemTimeText)
         case '"':
         case '|':
         case '?':
-        case '*': name += '.'; break;
-        default: name += (byte < 0x20 || byte == 0x7f) ? '.' : c;
+        case '*':
+            name += '.';
+            break;
+        default:
+            name += (byte < 0x20 || byte == 0x7f) ? '.' : c;
         }
     }
     return name + ".lps";
 }
 
-}  // namespace patcher
+} // namespace patcher

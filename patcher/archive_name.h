@@ -19,4 +19,4 @@ std::string SystemTimeText(const std::tm& local);
 // form gives a name in the current folder.
 std::string ArchiveName(std::string_view systemTimeText);
 
-}  // namespace patcher
+} // namespace patcher

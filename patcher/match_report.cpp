@@ -13,4 +13,4 @@ void WriteMatchReport(const MatchReportContext& context, MatchWatch& watch)
     writer.Write(context.gameWindow, watch);
 }
 
-}  // namespace patcher
+} // namespace patcher

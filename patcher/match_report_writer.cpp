@@ -44,7 +44,7 @@ void WriteFile(const std::string& name, const std::string& content)
         throw std::runtime_error("Cannot create file \"" + (std::filesystem::current_path() / name).string() + "\"");
 }
 
-}  // namespace
+} // namespace
 
 MatchReportWriter::MatchReportWriter()
     : MatchReportWriter(Seams {})
@@ -112,4 +112,4 @@ void MatchReportWriter::Write(common::GameWindow window, MatchWatch& watch)
     watch.MatchPhase = 2;
 }
 
-}  // namespace patcher
+} // namespace patcher

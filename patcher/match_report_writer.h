@@ -51,4 +51,4 @@ private:
     std::string lastArchiveName_;
 };
 
-}  // namespace patcher
+} // namespace patcher

@@ -7,26 +7,39 @@ namespace patcher {
 std::string SpeedName(std::int32_t speed)
 {
     switch (speed) {
-    case 0: return "Slow";
-    case 1: return "Normal";
-    case 2: return "Faster";
-    default: return {};
+    case 0:
+        return "Slow";
+    case 1:
+        return "Normal";
+    case 2:
+        return "Faster";
+    default:
+        return {};
     }
 }
 
 std::string DifficultyName(std::int32_t difficulty)
 {
     switch (difficulty) {
-    case 0: return "Beginner";
-    case 1: return "Amateur";
-    case 2: return "Pro";
-    case 3: return "World-Class";
-    case 4: return "Uber";
-    default: return {};
+    case 0:
+        return "Beginner";
+    case 1:
+        return "Amateur";
+    case 2:
+        return "Pro";
+    case 3:
+        return "World-Class";
+    case 4:
+        return "Uber";
+    default:
+        return {};
     }
 }
 
-int EndKindOf(std::optional<float> endMarker) { return endMarker && *endMarker == 14000.0f ? 1 : 2; }
+int EndKindOf(std::optional<float> endMarker)
+{
+    return endMarker && *endMarker == 14000.0f ? 1 : 2;
+}
 
 ReportLines ComposeReportLines(const MatchFacts& facts)
 {
@@ -39,8 +52,8 @@ ReportLines ComposeReportLines(const MatchFacts& facts)
         "Home: " + facts.homeName + "  " + std::to_string(facts.homeGoals) + " Goals",
         "Away: " + facts.awayName + "  " + std::to_string(facts.awayGoals) + " Goals",
         "Game ended after " + std::to_string(facts.clock) + (facts.endKind == 1 ? " seconds" : " seconds **"),
-        "Difficulty: " + DifficultyName(facts.difficulty) + " | Speed: " + SpeedName(facts.speed)
-            + " | Length: 2x" + std::to_string(facts.length) + " mins",
+        "Difficulty: " + DifficultyName(facts.difficulty) + " | Speed: " + SpeedName(facts.speed) + " | Length: 2x"
+            + std::to_string(facts.length) + " mins",
         "IP Address: " + facts.ip,
         "Ping: " + std::to_string(t[0]) + " ms | " + std::to_string(t[1]) + " ms | " + std::to_string(t[2])
             + " ms | Average = " + std::to_string(average) + "ms",
@@ -79,4 +92,4 @@ std::string ProcessListText(const std::vector<std::string>& names)
     return text;
 }
 
-}  // namespace patcher
+} // namespace patcher

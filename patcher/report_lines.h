@@ -16,11 +16,11 @@ struct MatchFacts {
     std::string awayName;
     std::int32_t homeGoals = 0;
     std::int32_t awayGoals = 0;
-    std::int32_t clock = 0;  // seconds on the match clock
-    int endKind = 2;         // 1: played out, 2: ended otherwise
+    std::int32_t clock = 0; // seconds on the match clock
+    int endKind = 2; // 1: played out, 2: ended otherwise
     std::int32_t difficulty = 0;
     std::int32_t speed = 0;
-    std::int32_t length = 0;  // minutes per half
+    std::int32_t length = 0; // minutes per half
     std::string ip;
     std::array<std::int32_t, 3> pingTimes {};
     std::string userName;
@@ -49,4 +49,4 @@ std::string MatchListText(const ReportLines& lines);
 // The content of a process list file: each name in Base64, ended by CR LF.
 std::string ProcessListText(const std::vector<std::string>& names);
 
-}  // namespace patcher
+} // namespace patcher

@@ -50,11 +50,17 @@ long SeekFile(voidpf opaque, voidpf stream, ZPOS64_T offset, int origin)
     return fseeko(static_cast<std::FILE*>(stream), static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
 }
 
-int CloseFile(voidpf, voidpf stream) { return std::fclose(static_cast<std::FILE*>(stream)) == 0 ? 0 : EOF; }
+int CloseFile(voidpf, voidpf stream)
+{
+    return std::fclose(static_cast<std::FILE*>(stream)) == 0 ? 0 : EOF;
+}
 
-int FileError(voidpf, voidpf stream) { return std::ferror(static_cast<std::FILE*>(stream)); }
+int FileError(voidpf, voidpf stream)
+{
+    return std::ferror(static_cast<std::FILE*>(stream));
+}
 
-}  // namespace
+} // namespace
 
 struct ZipArchiveWriter::State {
     Output output;
@@ -102,8 +108,7 @@ bool ZipArchiveWriter::OpenEntry(
     info.internal_fa = 0;
     info.external_fa = externalAttributes;
     const int method = level != 0 ? Z_DEFLATED : 0;
-    if (zipOpenNewFileInZip(state_->archive, storedName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-            level)
+    if (zipOpenNewFileInZip(state_->archive, storedName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level)
         != ZIP_OK)
         return false;
     state_->entryOpen = true;
@@ -134,4 +139,4 @@ bool ZipArchiveWriter::Finish()
     return result == ZIP_OK;
 }
 
-}  // namespace patcher
+} // namespace patcher

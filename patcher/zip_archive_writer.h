@@ -23,8 +23,8 @@ public:
 
     // Starts an entry: DOS date and time, external attributes, deflate at the
     // level (stored when the level is 0); no extra fields, no comment.
-    bool OpenEntry(const std::string& storedName, std::uint32_t dosDateTime, std::uint32_t externalAttributes,
-        int level);
+    bool OpenEntry(
+        const std::string& storedName, std::uint32_t dosDateTime, std::uint32_t externalAttributes, int level);
     // False when the data cannot be passed on.
     bool Write(std::span<const char> data);
     bool CloseEntry();
@@ -37,4 +37,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-}  // namespace patcher
+} // namespace patcher

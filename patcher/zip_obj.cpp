@@ -38,32 +38,17 @@ const char* const kMessages[] = {
     "File %s not found in the zipfile!",
 };
 
+// The code each message of the table stands for, in table order; index 0,
+// the unknown error, stands for every other code.
+constexpr int kMessageCodes[]
+    = { 0, 100, 101, 102, 103, 104, 105, 106, 200, 201, 202, 107, 108, 203, 204, 205, 206, 207, 109, 110, 111, 112 };
+
 std::size_t MessageIndex(int code)
 {
-    switch (code) {
-    case 100: return 1;
-    case 101: return 2;
-    case 102: return 3;
-    case 103: return 4;
-    case 104: return 5;
-    case 105: return 6;
-    case 106: return 7;
-    case 200: return 8;
-    case 201: return 9;
-    case 202: return 10;
-    case 107: return 11;
-    case 108: return 12;
-    case 203: return 13;
-    case 204: return 14;
-    case 205: return 15;
-    case 206: return 16;
-    case 207: return 17;
-    case 109: return 18;
-    case 110: return 19;
-    case 111: return 20;
-    case 112: return 21;
-    default: return 0;
-    }
+    for (std::size_t index = 1; index < std::size(kMessageCodes); ++index)
+        if (kMessageCodes[index] == code)
+            return index;
+    return 0;
 }
 
 // Puts the arguments in place of the "%s" marks in order. The names come from
@@ -84,7 +69,10 @@ std::string Format(const std::string& pattern, const std::vector<std::string>& a
     return out;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
@@ -111,14 +99,17 @@ int Percent(std::int64_t done, std::int64_t size)
     return static_cast<int>(std::trunc(static_cast<double>(done) / static_cast<double>(size) * 100.0));
 }
 
-}  // namespace
+} // namespace
 
 TZipObj::TZipObj()
     : Messages(std::begin(kMessages), std::end(kMessages))
 {
 }
 
-TZipObj::~TZipObj() { OnStatusMessage = nullptr; }
+TZipObj::~TZipObj()
+{
+    OnStatusMessage = nullptr;
+}
 
 std::string TZipObj::GetMessageText(int code) const
 {
@@ -319,7 +310,8 @@ int TZipObj::ZipFiles(std::vector<std::string>& list, const std::string& archive
     return result;
 }
 
-int TZipObj::PackFile(const std::string& path, const std::string& storedName, ZipArchiveWriter& archive, std::vector<char>& buffer)
+int TZipObj::PackFile(
+    const std::string& path, const std::string& storedName, ZipArchiveWriter& archive, std::vector<char>& buffer)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -363,4 +355,4 @@ int TZipObj::PackFile(const std::string& path, const std::string& storedName, Zi
     return result;
 }
 
-}  // namespace patcher
+} // namespace patcher

@@ -87,7 +87,8 @@ public:
 
 private:
     void Report(int code, const std::vector<std::string>& arguments, int codeArgument);
-    int PackFile(const std::string& path, const std::string& storedName, ZipArchiveWriter& archive, std::vector<char>& buffer);
+    int PackFile(
+        const std::string& path, const std::string& storedName, ZipArchiveWriter& archive, std::vector<char>& buffer);
 };
 
-}  // namespace patcher
+} // namespace patcher

@@ -29,8 +29,8 @@ std::optional<std::string> Base64Decode(std::string_view text)
     // has none, so a text holding them is not one of ours.
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-            || c == '+' || c == '/';
+        const bool alphabet
+            = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
         const bool filling = c == '=' && i >= text.size() - 2 && (i == text.size() - 1 || text.back() == '=');
         if (!alphabet && !filling)
             return std::nullopt;
@@ -60,4 +60,4 @@ Md5Digest Md5(std::string_view bytes)
     return digest;
 }
 
-}  // namespace platform::codec
+} // namespace platform::codec

@@ -22,4 +22,4 @@ using Md5Digest = std::array<std::uint8_t, 16>;
 // The MD5 digest of the bytes.
 Md5Digest Md5(std::string_view bytes);
 
-}  // namespace platform::codec
+} // namespace platform::codec

@@ -22,10 +22,16 @@ std::string Format(const char* format, const std::tm& local)
     return std::string(buffer, length);
 }
 
-}  // namespace
+} // namespace
 
-std::string ShortDateText(const std::tm& local) { return Format("%x", local); }
+std::string ShortDateText(const std::tm& local)
+{
+    return Format("%x", local);
+}
 
-std::string LongTimeText(const std::tm& local) { return Format("%X", local); }
+std::string LongTimeText(const std::tm& local)
+{
+    return Format("%X", local);
+}
 
-}  // namespace platform
+} // namespace platform

@@ -14,4 +14,4 @@ std::string ShortDateText(const std::tm& local);
 // "01:51:43 AM" in US English.
 std::string LongTimeText(const std::tm& local);
 
-}  // namespace platform
+} // namespace platform

@@ -21,10 +21,10 @@ std::uint32_t DosDateTime(const std::tm& local)
 
 std::optional<std::uint32_t> FileDosDateTime(const std::filesystem::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (stat(path.c_str(), &info) != 0)
         return std::nullopt;
     return DosDateTime(LocalTime(info.st_mtime));
 }
 
-}  // namespace platform
+} // namespace platform

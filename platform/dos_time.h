@@ -16,4 +16,4 @@ std::uint32_t DosDateTime(const std::tm& local);
 // DosDateTime gives it; none when there is no such entry.
 std::optional<std::uint32_t> FileDosDateTime(const std::filesystem::path& path);
 
-}  // namespace platform
+} // namespace platform

@@ -12,7 +12,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
@@ -41,13 +44,26 @@ std::string Escape(std::string_view text)
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\0': out += "\\0"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\0':
+            out += "\\0";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -68,11 +84,20 @@ std::optional<std::string> Unescape(std::string_view line, std::size_t& at, char
         }
         const char next = line[at++];
         switch (next) {
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case '0': out += '\0'; break;
-        default: out += next;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '0':
+            out += '\0';
+            break;
+        default:
+            out += next;
         }
     }
     return std::nullopt;
@@ -92,7 +117,7 @@ std::optional<std::string> HeaderPath(std::string_view line)
 
 struct ValueLine {
     std::string name;
-    std::optional<std::string> text;  // none for values that are not strings
+    std::optional<std::string> text; // none for values that are not strings
 };
 
 // A "\"Name\"=\"value\"" or "@=\"value\"" line; the default value's name is empty.
@@ -132,7 +157,7 @@ std::optional<Lines> ReadHive(Hive hive)
     std::ifstream in(HiveFile(hive), std::ios::binary);
     Lines lines;
     if (!in)
-        return lines;  // a hive without a file is an empty hive
+        return lines; // a hive without a file is an empty hive
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
@@ -220,7 +245,7 @@ void AppendKey(Lines& lines, Hive hive, std::string_view path)
     lines.push_back("[" + Escape(path) + "]");
 }
 
-}  // namespace
+} // namespace
 
 std::filesystem::path Folder()
 {
@@ -313,4 +338,4 @@ bool Key::WriteString(std::string_view name, std::string_view value) const
     return WriteHive(hive_, std::move(*lines));
 }
 
-}  // namespace platform::registry
+} // namespace platform::registry

@@ -46,4 +46,4 @@ private:
     std::string path_;
 };
 
-}  // namespace platform::registry
+} // namespace platform::registry

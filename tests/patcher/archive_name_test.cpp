@@ -57,4 +57,4 @@ TEST(ArchiveName, EveryCharacterThatCannotStandInAFileNameIsReplaced)
         EXPECT_EQ(patcher::ArchiveName(text), name) << text;
 }
 
-}  // namespace
+} // namespace

@@ -107,5 +107,5 @@ INSTANTIATE_TEST_SUITE_P(Locales, MatchReportEndToEnd, ::testing::Values("de_DE.
         return name;
     });
 
-}  // namespace
-}  // namespace patcher::testing
+} // namespace
+} // namespace patcher::testing

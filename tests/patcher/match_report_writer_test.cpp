@@ -203,4 +203,4 @@ TEST_F(ReportWriter, ListFileThatCannotBeWrittenLeavesTheMatchWatched)
     EXPECT_FALSE(fs::exists(world.folder() / "15.04.2007_01.51.43.lps"));
 }
 
-}  // namespace
+} // namespace

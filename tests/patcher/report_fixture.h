@@ -64,8 +64,7 @@ public:
     {
         std::filesystem::create_directories(scratch_.path() / "registry");
         std::ofstream(scratch_.path() / "registry" / "user.reg")
-            << "WINE REGISTRY Version 2\n\n[Software\\\\EA SPORTS\\\\EA Sports Online]\n\"user\"=\"" << name
-            << "\"\n";
+            << "WINE REGISTRY Version 2\n\n[Software\\\\EA SPORTS\\\\EA Sports Online]\n\"user\"=\"" << name << "\"\n";
     }
 
 private:
@@ -124,4 +123,4 @@ inline DecodedMatchList DecodeMatchList(const std::string& text)
     return out;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

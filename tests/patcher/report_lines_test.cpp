@@ -51,18 +51,29 @@ TEST(ReportLines, SingleLinesByCase)
     struct Case {
         const char* title;
         void (*change)(MatchFacts&);
-        std::size_t line;  // 0-based
+        std::size_t line; // 0-based
         const char* text;
     };
     const Case cases[] = {
-        { "average of 10000, 10000, 35", [](MatchFacts& f) { f.pingTimes = { 10000, 10000, 35 }; }, 7,
-            "Ping: 10000 ms | 10000 ms | 35 ms | Average = 6678ms" },
-        { "no replies", [](MatchFacts& f) { f.pingTimes = { 0, 0, 0 }; }, 7,
-            "Ping: 0 ms | 0 ms | 0 ms | Average = 0ms" },
+        { "average of 10000, 10000, 35",
+            [](MatchFacts& f) {
+                f.pingTimes = { 10000, 10000, 35 };
+            },
+            7, "Ping: 10000 ms | 10000 ms | 35 ms | Average = 6678ms" },
+        { "no replies",
+            [](MatchFacts& f) {
+                f.pingTimes = { 0, 0, 0 };
+            },
+            7, "Ping: 0 ms | 0 ms | 0 ms | Average = 0ms" },
         { "ended otherwise", [](MatchFacts& f) { f.endKind = 2; }, 4, "Game ended after 5406 seconds **" },
         { "speed 5", [](MatchFacts& f) { f.speed = 5; }, 5, "Difficulty: World-Class | Speed:  | Length: 2x6 mins" },
-        { "difficulty 5", [](MatchFacts& f) { f.difficulty = 5; f.speed = 0; f.length = 10; }, 5,
-            "Difficulty:  | Speed: Slow | Length: 2x10 mins" },
+        { "difficulty 5",
+            [](MatchFacts& f) {
+                f.difficulty = 5;
+                f.speed = 0;
+                f.length = 10;
+            },
+            5, "Difficulty:  | Speed: Slow | Length: 2x10 mins" },
         { "negative goals", [](MatchFacts& f) { f.awayGoals = -1; }, 3, "Away: Werder Bremen  -1 Goals" },
         { "50-character name", [](MatchFacts& f) { f.homeName = std::string(50, 'N'); }, 2,
             "Home: NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN  3 Goals" },
@@ -134,8 +145,8 @@ TEST(ReportLines, MatchListHasNineEncodedLinesAndTheDigest)
     }
     // The digest of the lines of a known report, fixed so a change of the
     // joining (separators, encoded instead of plain lines) shows.
-    EXPECT_EQ(DigestLine({ "a", "b", "c", "", "", "", "", "", "" }),
-        "90 01 50 98 3c d2 4f b0 d6 96 3f 7d 28 e1 7f 72 ");
+    EXPECT_EQ(
+        DigestLine({ "a", "b", "c", "", "", "", "", "", "" }), "90 01 50 98 3c d2 4f b0 d6 96 3f 7d 28 e1 7f 72 ");
 }
 
 TEST(ReportLines, ProcessLists)
@@ -149,4 +160,4 @@ TEST(ReportLines, ProcessLists)
     EXPECT_EQ(SplitCrLf(ProcessListText(many)).size(), 300u);
 }
 
-}  // namespace
+} // namespace

@@ -39,4 +39,4 @@ std::string ScratchFolder::Read(const std::string& relative) const
     return content.str();
 }
 
-}  // namespace testsupport
+} // namespace testsupport

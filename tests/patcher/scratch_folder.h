@@ -24,4 +24,4 @@ private:
     std::filesystem::path previousCurrent_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

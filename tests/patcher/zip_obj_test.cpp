@@ -25,27 +25,27 @@ std::string Expand(const std::string& name, const fs::path& root)
 
 struct ZipCase {
     const char* title;
-    std::vector<std::string> files;   // created below the scratch folder, content = their name
+    std::vector<std::string> files; // created below the scratch folder, content = their name
     std::vector<std::string> folders; // created empty
     std::vector<std::string> list;
     const char* archive;
     int level;
     bool keepPaths;
     bool archiveExpected;
-    std::vector<std::string> storedNames;  // in archive order
-    bool sortNames;                        // folder walks come in the file system's order
-    const char* currentAfter;              // "" = the scratch folder, where the call starts
+    std::vector<std::string> storedNames; // in archive order
+    bool sortNames; // folder walks come in the file system's order
+    const char* currentAfter; // "" = the scratch folder, where the call starts
 };
 
 const std::string kReportFiles[] = { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" };
 
 const ZipCase kCases[] = {
     { "report call with four bare names", { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" }, {},
-        { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" }, "15.04.2007_01.51.43.lps", 7, false,
-        true, { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" }, false, "" },
+        { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" }, "15.04.2007_01.51.43.lps", 7, false, true,
+        { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" }, false, "" },
     { "empty list creates nothing", {}, {}, {}, "out.zip", 7, false, false, {}, false, "" },
-    { "only missing names give an empty archive", {}, {}, { "missing.txt", "@/gone/x" }, "out.zip", 7, false, true,
-        {}, false, "" },
+    { "only missing names give an empty archive", {}, {}, { "missing.txt", "@/gone/x" }, "out.zip", 7, false, true, {},
+        false, "" },
     { "folder below its base, paths dropped", { "m/a.txt", "m/sub/b.txt" }, {}, { "@/m" }, "out.zip", 7, false, true,
         { "a.txt", "sub", "sub/b.txt" }, true, "m" },
     { "folder with paths kept", { "m/a.txt", "m/sub/b.txt" }, {}, { "@/m" }, "out.zip", 7, true, true,
@@ -60,11 +60,14 @@ const ZipCase kCases[] = {
         { "a.txt" }, false, "" },
     { "level 0 stores", { "a.txt" }, {}, { "a.txt" }, "out.zip", 0, false, true, { "a.txt" }, false, "" },
     // The base is the listed folder itself, so its own entry keeps its full name.
-    { "empty folder is an entry without data", {}, { "m/empty" }, { "@/m" }, "out.zip", 7, false, true,
-        { "@/m/empty" }, false, "m/empty" },
+    { "empty folder is an entry without data", {}, { "m/empty" }, { "@/m" }, "out.zip", 7, false, true, { "@/m/empty" },
+        false, "m/empty" },
 };
 
-void PrintTo(const ZipCase& c, std::ostream* out) { *out << c.title; }
+void PrintTo(const ZipCase& c, std::ostream* out)
+{
+    *out << c.title;
+}
 
 class ZipFilesTable : public testing::TestWithParam<ZipCase> { };
 
@@ -121,8 +124,8 @@ TEST_P(ZipFilesTable, WritesTheArchiveThatReadersAccept)
         EXPECT_TRUE(unzip.passed) << unzip.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZipFilesTable, testing::ValuesIn(kCases),
-    [](const testing::TestParamInfo<ZipCase>& param) {
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZipFilesTable, testing::ValuesIn(kCases), [](const testing::TestParamInfo<ZipCase>& param) {
         std::string name;
         for (const char* p = param.param.title; *p; ++p)
             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -295,4 +298,4 @@ TEST(ZipObj, SizeTimeAndFolderLookups)
     EXPECT_NE(dos, 0xDEADBEEFu);
 }
 
-}  // namespace
+} // namespace

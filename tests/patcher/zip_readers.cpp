@@ -62,7 +62,7 @@ except zipfile.BadZipFile:
     print("BAD")
 )PY";
 
-}  // namespace
+} // namespace
 
 std::optional<std::vector<ZipEntryInfo>> ReadZipWithPython(const std::filesystem::path& archive)
 {
@@ -100,4 +100,4 @@ UnzipTest TestZipWithUnzip(const std::filesystem::path& archive)
     return { run.status == 0 && run.output.find("No errors detected") != std::string::npos, run.output };
 }
 
-}  // namespace testsupport
+} // namespace testsupport

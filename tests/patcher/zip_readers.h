@@ -11,9 +11,9 @@ namespace testsupport {
 // One entry of a zip archive as a reader that is not ours sees it.
 struct ZipEntryInfo {
     std::string name;
-    int method = -1;  // 0 stored, 8 deflated
+    int method = -1; // 0 stored, 8 deflated
     std::uint64_t size = 0;
-    std::uint32_t dosDateTime = 0;  // DOS date in the high, time in the low 16 bits
+    std::uint32_t dosDateTime = 0; // DOS date in the high, time in the low 16 bits
     std::uint32_t externalAttributes = 0;
     std::string content;
 };
@@ -29,4 +29,4 @@ struct UnzipTest {
 };
 UnzipTest TestZipWithUnzip(const std::filesystem::path& archive);
 
-}  // namespace testsupport
+} // namespace testsupport

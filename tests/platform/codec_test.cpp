@@ -48,4 +48,4 @@ TEST(Codec, Md5OfKnownTexts)
     EXPECT_EQ(Hex(Md5(std::string(1000000, 'a'))), "7707d6ae4e027c70eea2a935c2296f21");
 }
 
-}  // namespace
+} // namespace

@@ -39,8 +39,8 @@ TEST(DosTime, FileTimeIsTheLocalLastWriteTime)
     const auto file = std::filesystem::temp_directory_path() / ("dos-time-" + std::to_string(getpid()));
     std::ofstream(file) << "x";
     const std::time_t when = std::time(nullptr) - 86400 * 400;
-    std::filesystem::last_write_time(file,
-        std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
+    std::filesystem::last_write_time(
+        file, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
     std::tm local {};
     localtime_r(&when, &local);
     EXPECT_EQ(platform::FileDosDateTime(file), platform::DosDateTime(local));
@@ -48,4 +48,4 @@ TEST(DosTime, FileTimeIsTheLocalLastWriteTime)
     EXPECT_FALSE(platform::FileDosDateTime(file));
 }
 
-}  // namespace
+} // namespace

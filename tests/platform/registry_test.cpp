@@ -116,8 +116,8 @@ TEST_F(Registry, ReadsAndKeepsAFileThatWineWrote)
     const auto key = Key::Open(Hive::CurrentUser, "SOFTWARE\\EA SPORTS\\EA Sports Online");
     ASSERT_TRUE(key);
     EXPECT_EQ(key->ReadString("user"), "Tarrow");
-    EXPECT_FALSE(key->ReadString("count"));  // not a string
-    EXPECT_FALSE(key->ReadString("Version"));  // another key's value
+    EXPECT_FALSE(key->ReadString("count")); // not a string
+    EXPECT_FALSE(key->ReadString("Version")); // another key's value
 
     ASSERT_TRUE(key->WriteString("email", "t@example.org"));
     std::string expected = wine;
@@ -134,4 +134,4 @@ TEST_F(Registry, UnwritableHiveFolderGivesNoKey)
     EXPECT_FALSE(Key::Open(Hive::CurrentUser, "SOFTWARE"));
 }
 
-}  // namespace
+} // namespace
