@@ -123,10 +123,10 @@ void TForm1::BuildComponents()
 
     Button1 = new QPushButton("Install Patch", client);
     Button1->setObjectName("Button1");
-    Button1->setGeometry(kColumnLeft - 2, 234, 75, 25);
+    Button1->setGeometry(kColumnLeft - 4, 234, 78, 25);
     Button2 = new QPushButton("Remove Patch", client);
     Button2->setObjectName("Button2");
-    Button2->setGeometry(kColumnLeft + 75, 234, 75, 25);
+    Button2->setGeometry(kColumnLeft + 78, 234, 78, 25);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
