@@ -140,6 +140,34 @@ TEST_F(ReportWriter, FailedLookupsAndMissingValuesStillGiveTenLines)
         std::string::npos);
 }
 
+TEST_F(ReportWriter, UserNameIsCutAtItsFirstZeroAndToTheBuffer)
+{
+    ReportWorld world;
+    GameStandIn game;
+    world.ShowMatchOver(game);
+    fs::create_directories(world.folder());
+    fs::current_path(world.folder());
+    MatchReportWriter writer = Writer(game);
+    // The value as the hive file writes it, and the name the report gives.
+    const std::pair<std::string, std::string> cases[] = {
+        { "Tarrow", "Tarrow" },
+        { "Tar\\0row", "Tar" },
+        { std::string(300, 'x'), std::string(255, 'x') },
+    };
+    for (const auto& [stored, name] : cases) {
+        world.WriteUserName(stored);
+        MatchWatch watch = WatchedMatch();
+        writer.Write(game.window(), watch);
+        const auto entries = testsupport::ReadZipWithPython(world.folder() / writer.lastArchiveName());
+        ASSERT_TRUE(entries);
+        ASSERT_FALSE(entries->empty());
+        const auto report = testsupport::DecodeMatchList((*entries)[0].content);
+        ASSERT_EQ(report.lines.size(), 9u);
+        EXPECT_EQ(report.lines[8], name);
+        EXPECT_TRUE(report.digestMatches);
+    }
+}
+
 TEST_F(ReportWriter, SlashDatesStillGiveAnArchive)
 {
     for (const char* locale : { "C", "en_US.UTF-8" }) {
