@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -37,7 +38,8 @@ std::string NormalPath(std::string_view path)
     return std::string(path);
 }
 
-// Wine's escapes inside key paths and quoted names and values.
+// Wine's escapes inside key paths and quoted names and values. Bytes beyond
+// ASCII are written as they are (UTF-8).
 std::string Escape(std::string_view text)
 {
     std::string out;
@@ -59,18 +61,51 @@ std::string Escape(std::string_view text)
         case '\t':
             out += "\\t";
             break;
-        case '\0':
-            out += "\\0";
-            break;
         default:
-            out += c;
+            // Other control characters as three octal digits, which no
+            // following digit can lengthen.
+            if (static_cast<unsigned char>(c) < 0x20) {
+                const auto byte = static_cast<unsigned char>(c);
+                out += '\\';
+                out += static_cast<char>('0' + (byte >> 6));
+                out += static_cast<char>('0' + ((byte >> 3) & 7));
+                out += static_cast<char>('0' + (byte & 7));
+            } else {
+                out += c;
+            }
         }
     }
     return out;
 }
 
+void AppendUtf8(std::string& out, std::uint32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+bool IsHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
 // Reads an escaped text from position `at` up to the unescaped `end`
-// character; moves `at` past it. None when the line ends first.
+// character; moves `at` past it. None when the line ends first. Besides the
+// C escapes, Wine writes characters beyond ASCII as \x and up to four hex
+// digits (read here as UTF-8) and other control characters as octal.
 std::optional<std::string> Unescape(std::string_view line, std::size_t& at, char end)
 {
     std::string out;
@@ -83,18 +118,44 @@ std::optional<std::string> Unescape(std::string_view line, std::size_t& at, char
             continue;
         }
         const char next = line[at++];
+        if (next == 'x' && at < line.size() && IsHex(line[at])) {
+            std::uint32_t code = 0;
+            for (int digits = 0; digits < 4 && at < line.size() && IsHex(line[at]); ++digits)
+                code = code * 16 + static_cast<std::uint32_t>(HexValue(line[at++]));
+            AppendUtf8(out, code);
+            continue;
+        }
+        if (next >= '0' && next <= '7') {
+            int code = next - '0';
+            for (int digits = 1; digits < 3 && at < line.size() && line[at] >= '0' && line[at] <= '7'; ++digits)
+                code = code * 8 + (line[at++] - '0');
+            out += static_cast<char>(code);
+            continue;
+        }
         switch (next) {
-        case 'n':
-            out += '\n';
+        case 'a':
+            out += '\a';
             break;
-        case 'r':
-            out += '\r';
+        case 'b':
+            out += '\b';
             break;
         case 't':
             out += '\t';
             break;
-        case '0':
-            out += '\0';
+        case 'n':
+            out += '\n';
+            break;
+        case 'v':
+            out += '\v';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'e':
+            out += '\x1b';
             break;
         default:
             out += next;

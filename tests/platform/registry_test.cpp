@@ -82,6 +82,11 @@ TEST_F(Registry, StringsRoundTripWithEscapes)
         { "", "default value" },
         { "empty", "" },
         { "lines", "a\nb\tc\rd" },
+        { "controls",
+            std::string("a\0"
+                        "1\x01\x1b",
+                5) },
+        { "umlaut", "M\xc3\xbcller" },
     };
     for (const auto& [name, value] : values)
         ASSERT_TRUE(key->WriteString(name, value));
@@ -124,6 +129,23 @@ TEST_F(Registry, ReadsAndKeepsAFileThatWineWrote)
     expected.insert(expected.find("\n\n[Software\\\\Wine]") + 1, "\"email\"=\"t@example.org\"\n");
     EXPECT_EQ(HiveText(Hive::CurrentUser), expected);
     EXPECT_EQ(Key::Open(Hive::CurrentUser, "Software\\Wine")->ReadString("version"), "win2k");
+}
+
+TEST_F(Registry, ReadsWineEscapes)
+{
+    WriteHive(Hive::CurrentUser,
+        "WINE REGISTRY Version 2\n\n[Software\\\\Test]\n"
+        "\"hex\"=\"M\\xfcller \\x20ac\\x00e9t\"\n"
+        "\"octal\"=\"a\\1b\\0011\"\n"
+        "\"c\"=\"\\a\\b\\v\\f\\e\"\n");
+    const auto key = Key::Open(Hive::CurrentUser, "Software\\Test");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ReadString("hex"), "M\xc3\xbcller \xe2\x82\xac\xc3\xa9t");
+    EXPECT_EQ(key->ReadString("octal"),
+        std::string("a\x01"
+                    "b\x01"
+                    "1"));
+    EXPECT_EQ(key->ReadString("c"), "\a\b\v\f\x1b");
 }
 
 TEST_F(Registry, UnwritableHiveFolderGivesNoKey)
