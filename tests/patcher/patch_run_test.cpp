@@ -1,6 +1,7 @@
 #include "form_fixture.h"
 
 #include "common/game_memory_map.h"
+#include "patcher/message_box.h"
 #include "tests/support/game/game_standin_driver.h"
 #include "tests/support/servers/scoped_settings.h"
 
@@ -255,6 +256,47 @@ TEST_F(PatchRunTest, WatchedMatchTakesSnapshotsAndIsReportedOnce)
     ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 2; }, 10000));
     EXPECT_EQ(watch.PingStage, 0);
     EXPECT_TRUE(form->Button2->isEnabled()) << "the run goes on after the report";
+    form->Button2->click();
+}
+
+TEST_F(PatchRunTest, ReportThatCannotBeWrittenEndsTheRunWithAnErrorBox)
+{
+    testsupport::ScopedSettings settings(Settings { { "SuiteWebHost", "127.0.0.1:1" },
+        { "PrimaryDaytimeServer", "127.0.0.1:1" }, { "FallbackDaytimeServer", "127.0.0.1:1" } });
+    ::setenv("HARBINET_REGISTRY_DIR", folder_.c_str(), 1);
+    // A folder where the report's first file should go: it cannot be written.
+    std::filesystem::create_directory(folder_ / "match.lst");
+    std::vector<std::string> errors;
+    SetMessageBoxHandler([&](MessageKind kind, const std::string& text) {
+        if (kind == MessageKind::Error)
+            errors.push_back(text);
+    });
+
+    GameStandIn game;
+    game.Apply({ { memory::kMatchState, 0 }, { memory::kMatchClock, 250 } });
+    const auto form = MakeFullForm();
+    MatchWatch& watch = Full(*form).watchPass().watch();
+    form->Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 1; }, 3000));
+    game.SetInt(memory::kMatchState, 2);
+    ASSERT_TRUE(WaitUntil([&] { return !errors.empty(); }, 10000));
+    EXPECT_NE(errors[0].find("match.lst"), std::string::npos) << errors[0];
+    EXPECT_EQ(watch.MatchPhase, 1) << "the match is still to be reported";
+
+    // The run has ended: nothing is kept in the game any more.
+    game.SetInt(memory::kGameSpeed, 0);
+    PumpFor(3 * kPassMs);
+    EXPECT_EQ(game.GetInt(memory::kGameSpeed), 0);
+    EXPECT_EQ(errors.size(), 1u);
+
+    // The next run writes the report while the game still shows the match
+    // as over.
+    std::filesystem::remove(folder_ / "match.lst");
+    form->Button2->click();
+    form->Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 2; }, 10000));
+    SetMessageBoxHandler({});
+    EXPECT_EQ(errors.size(), 1u);
     form->Button2->click();
 }
 
