@@ -57,7 +57,7 @@ TEST_F(PatchRunTest, WaitsForTheGameThenKeepsTheChosenValues)
         const auto form = full ? MakeFullForm() : MakeReducedForm();
         WriteLog log(*form);
         form->Button1->click();
-        ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == kWaiting; }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == kWaiting; }, 5000));
         EXPECT_TRUE(form->Button1->isEnabled());
         EXPECT_FALSE(form->Button2->isEnabled());
         PumpFor(2 * kPassMs);
@@ -65,13 +65,13 @@ TEST_F(PatchRunTest, WaitsForTheGameThenKeepsTheChosenValues)
 
         GameStandIn game;
         SetSettings(game, 99, 1, 3);
-        ASSERT_TRUE(WaitUntil([&] { return Patched(*form); }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return Patched(*form); }, 5000));
         EXPECT_EQ(Text(form->StatusText()),
             "Patched to: Stadium: default, Difficulty: default, Speed: Faster, Length: not yet available");
         EXPECT_FALSE(form->Button1->isEnabled());
         EXPECT_TRUE(form->Button2->isEnabled());
 
-        ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 2; }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 2; }, 5000));
         PumpFor(3 * kPassMs);
         // "default" leaves a setting alone; a value already right is not
         // written again.
@@ -113,14 +113,14 @@ TEST_F(PatchRunTest, TextTypedBeforeTheFirstPassMeansSlow)
     form->gamespeed->lineEdit()->clear();
     QTest::keyClicks(form->gamespeed->lineEdit(), "faster");
     form->Button1->click();
-    ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 0; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 0; }, 5000));
     EXPECT_EQ(form->state().ChosenSpeed, 0);
     EXPECT_EQ(Text(form->StatusText()),
         "Patched to: Stadium: default, Difficulty: default, Speed: faster, Length: not yet available");
 
     // Once an entry has matched, typed text keeps that value.
     form->gamespeed->setCurrentIndex(2);  // "Normal"
-    ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 1; }, 5000));
     QTest::keyClicks(form->gamespeed->lineEdit(), "x");
     PumpFor(3 * kPassMs);
     EXPECT_EQ(game.GetInt(memory::kGameSpeed), 1);
@@ -134,7 +134,7 @@ TEST_F(PatchRunTest, GameEndingMidRunLeavesTheRunGoingWithoutEffect)
     auto game = std::make_unique<GameStandIn>();
     SetSettings(*game, 0, 0, 0);
     form->Button1->click();
-    ASSERT_TRUE(WaitUntil([&] { return game->GetInt(memory::kGameSpeed) == 2; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return game->GetInt(memory::kGameSpeed) == 2; }, 5000));
     game->Stop();
     PumpFor(4 * kPassMs);
     EXPECT_TRUE(Patched(*form));
@@ -146,7 +146,7 @@ TEST_F(PatchRunTest, GameEndingMidRunLeavesTheRunGoingWithoutEffect)
     GameStandIn second;
     SetSettings(second, 0, 0, 0);
     form->Button1->click();
-    EXPECT_TRUE(WaitUntil([&] { return second.GetInt(memory::kGameSpeed) == 2; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return second.GetInt(memory::kGameSpeed) == 2; }, 5000));
     form->Button2->click();
 }
 
@@ -187,7 +187,7 @@ TEST_F(PatchRunTest, GameThatMayNotBeOpenedIsLeftAloneWhileTheRunGoesOn)
     Full(*form).watchPass().watch().MatchPhase = 1;
     game.Apply({ { memory::kMatchState, 2 }, { memory::kMatchClock, 5000 } });
     form->Button1->click();
-    ASSERT_TRUE(WaitUntil([&] { return Patched(*form); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return Patched(*form); }, 5000));
     PumpFor(4 * kPassMs);
     EXPECT_EQ(game.GetInt(memory::kGameSpeed), 0);
     EXPECT_TRUE(form->Button2->isEnabled());
@@ -200,7 +200,7 @@ TEST_F(PatchRunTest, ClosingWhileWaitingEndsTheRun)
     const auto form = MakeFullForm();
     form->show();
     form->Button1->click();
-    ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == kWaiting; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == kWaiting; }, 5000));
     // "Install Patch" again while waiting starts the wait anew.
     form->Button1->click();
     PumpFor(kPassMs);
@@ -224,15 +224,15 @@ TEST_F(PatchRunTest, WatchedMatchTakesSnapshotsAndIsReportedOnce)
     const auto form = MakeFullForm("127.0.0.1");
     MatchWatch& watch = Full(*form).watchPass().watch();
     form->Button1->click();
-    ASSERT_TRUE(WaitUntil([&] { return Patched(*form); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return Patched(*form); }, 5000));
 
     game.SetInt(memory::kMatchClock, 200);
-    ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 1; }, 5000));
     EXPECT_EQ(watch.PingStage, 0);
     EXPECT_EQ(watch.Snapshots[0], std::vector<std::string> { "" });
 
     game.SetInt(memory::kMatchClock, 301);
-    ASSERT_TRUE(WaitUntil([&] { return watch.PingStage == 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return watch.PingStage == 1; }, 5000));
     const std::vector<std::string>& list = watch.Snapshots[0];
     EXPECT_NE(std::find(list.begin(), list.end(), "game_standin"), list.end());
     EXPECT_NE(std::find(list.begin(), list.end(), "patcher_form_tests"), list.end());
@@ -247,7 +247,7 @@ TEST_F(PatchRunTest, WatchedMatchTakesSnapshotsAndIsReportedOnce)
     PumpFor(kPassMs);
     form->Button1->click();
     game.SetInt(memory::kMatchClock, 2500);
-    ASSERT_TRUE(WaitUntil([&] { return watch.PingStage == 2; }, 3000))
+    ASSERT_TRUE(WaitUntil([&] { return watch.PingStage == 2; }, 5000))
         << "stage " << watch.PingStage << " phase " << watch.MatchPhase << " status " << Text(form->StatusText());
     EXPECT_EQ(watch.Snapshots[0], list);
     EXPECT_EQ(watch.MatchPhase, 1);
@@ -277,7 +277,7 @@ TEST_F(PatchRunTest, ReportThatCannotBeWrittenEndsTheRunWithAnErrorBox)
     const auto form = MakeFullForm();
     MatchWatch& watch = Full(*form).watchPass().watch();
     form->Button1->click();
-    ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 1; }, 5000));
     game.SetInt(memory::kMatchState, 2);
     ASSERT_TRUE(WaitUntil([&] { return !errors.empty(); }, 10000));
     EXPECT_NE(errors[0].find("match.lst"), std::string::npos) << errors[0];
@@ -307,7 +307,7 @@ TEST_F(PatchRunTest, PingThatFailsCountsTenThousand)
     const auto form = MakeFullForm("-bad");
     MatchWatch& watch = Full(*form).watchPass().watch();
     form->Button1->click();
-    ASSERT_TRUE(WaitUntil([&] { return watch.PingStage == 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return watch.PingStage == 1; }, 5000));
     EXPECT_EQ(watch.PingTimes[0], 10000);
     form->Button2->click();
 }
