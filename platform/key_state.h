@@ -18,9 +18,11 @@ enum VirtualKey : int {
     VkF12 = 0x7B,
 };
 
-// The system-wide state of a key: non-zero (the top bit set) while it is down,
-// whichever window has the focus. Read from the X display's keymap; without an
-// X display, from SDL's key state (which follows SDL's own window). Keys other
+// The system-wide state of a key, whichever window has the focus: the top bit
+// set while it is down, the lowest bit set when it was pressed since the last
+// question about it (so a short tap between two questions is not lost). Read
+// from the X display; without an X display, from SDL's key state, which
+// follows SDL's own window and tells only whether a key is down. Keys other
 // than F1 to F12 read as up.
 std::int16_t GetAsyncKeyState(int virtualKey);
 

@@ -39,6 +39,22 @@ TEST(KeyStateTest, FollowsTheDisplayWhicheverClientPressed) {
     EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF9), 0);
 }
 
+TEST(KeyStateTest, TapBetweenTwoQuestionsCountsOnce) {
+    Keyboard keyboard;
+    ASSERT_TRUE(keyboard.ready());
+    EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF10), 0);
+    keyboard.Set(XK_F10, true);
+    keyboard.Set(XK_F10, false);
+    EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF11), 0) << "other keys were not pressed";
+    EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF10), 0x0001) << "pressed since, up now";
+    EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF10), 0) << "counted once";
+
+    keyboard.Set(XK_F10, true);
+    EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF10), static_cast<std::int16_t>(0x8001));
+    EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF10), static_cast<std::int16_t>(0x8000)) << "held down";
+    keyboard.Set(XK_F10, false);
+}
+
 TEST(KeyStateTest, KeysOutsideTheFunctionKeysReadAsUp) {
     Keyboard keyboard;
     ASSERT_TRUE(keyboard.ready());

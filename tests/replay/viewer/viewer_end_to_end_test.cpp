@@ -5,6 +5,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <csignal>
@@ -198,6 +200,22 @@ TEST_F(ViewerEndToEndTest, FollowsTheDemoTheRecorderWrites) {
     game.Apply(Moment(601, 1, -2000.0f, 0.0f));  // record player 1 at (594, 212)
     EXPECT_TRUE(WaitUntil([&] { return showsFirstPlayerAt(594, 212); }));
     EXPECT_NE(shot->At(244, 112), kFirstPlayerColor);
+
+    // A tap of F12 anywhere on the display jumps 1750 records on, past the end
+    // of the demo: the end screen with its red lamp.
+    {
+        std::unique_ptr<Display, int (*)(Display*)> keyboard(XOpenDisplay(nullptr), XCloseDisplay);
+        ASSERT_TRUE(keyboard);
+        const KeyCode f12 = XKeysymToKeycode(keyboard.get(), XK_F12);
+        XTestFakeKeyEvent(keyboard.get(), f12, True, CurrentTime);
+        XTestFakeKeyEvent(keyboard.get(), f12, False, CurrentTime);
+        XSync(keyboard.get(), False);
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        shot.emplace(*window);
+        return shot->valid() && shot->At(780, 580) == 0xE22020u;
+    }));
+    EXPECT_NE(shot->At(594, 212), kFirstPlayerColor);
 
     // Closing the window ends the viewer cleanly.
     viewer.Signal(SIGTERM);
