@@ -10,9 +10,10 @@ using WindowHandle = unsigned long;
 
 // Finds a top-level window by class and title. The class is compared ignoring
 // ASCII case (no class matches any class); the title (_NET_WM_NAME, else
-// WM_NAME) must match exactly. Looks at the root's children, topmost first, and
-// one level below each (where a window manager's frame holds the client).
-// Without a display or without a match: none.
+// WM_NAME) must match exactly. Looks at the root's children, topmost first,
+// and one level below each that has no class of its own (a window manager's
+// frame, which holds the program's window). Without a display or without a
+// match: none.
 std::optional<WindowHandle> FindWindow(std::optional<std::string_view> windowClass, std::string_view title);
 
 // The id of the process that owns the window (_NET_WM_PID); none when the

@@ -3,7 +3,9 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <string>
 
 namespace platform::x11 {
 namespace {
@@ -49,6 +51,22 @@ Display* Connection()
 {
     static DisplayOwner owner;
     return owner.Get();
+}
+
+unsigned long InternedAtom(const char* name)
+{
+    Display* display = Connection();
+    if (display == nullptr) {
+        return 0;
+    }
+    static std::mutex mutex;
+    static std::map<std::string, Atom, std::less<>> atoms;
+    std::lock_guard lock(mutex);
+    auto found = atoms.find(name);
+    if (found == atoms.end()) {
+        found = atoms.emplace(name, XInternAtom(display, name, False)).first;
+    }
+    return found->second;
 }
 
 int TakeLastError()

@@ -13,6 +13,10 @@ namespace platform::x11 {
 // programs can vanish between two requests.
 Display* Connection();
 
+// The atom of the name on the connection, made when missing; asked once per
+// name and process. 0 without a display.
+unsigned long InternedAtom(const char* name);
+
 // The last X error code seen by the ignoring handler since the last call, then
 // cleared; 0 when none came.
 int TakeLastError();
