@@ -27,13 +27,14 @@ namespace fs = std::filesystem;
 constexpr int kFrames = 600;
 constexpr double kFastestWaitMs = 40.0;
 
-void NoWait(Uint32) {}
+void NoWait(Uint32) { }
 
-std::string Demo(int records) {
+std::string Demo(int records)
+{
     replay::DemoHeader header;
     header.hostName = "Anna";
     header.clientName = "Bert";
-    header.session.numbers = {3, 12, 4, 11, 2, 25, 36, 44, 50};
+    header.session.numbers = { 3, 12, 4, 11, 2, 25, 36, 44, 50 };
     std::string text = header.Format();
     for (int r = 0; r < records; ++r) {
         replay::DemoRecord record;
@@ -43,18 +44,19 @@ std::string Demo(int records) {
         record.homeTeamId = 3;
         record.awayTeamId = 5;
         record.ballHeight = static_cast<float>(r % 50);
-        record.ball = {static_cast<float>((r * 37) % 6000 - 3000), static_cast<float>((r * 23) % 3000 - 1500)};
+        record.ball = { static_cast<float>((r * 37) % 6000 - 3000), static_cast<float>((r * 23) % 3000 - 1500) };
         for (std::size_t p = 0; p < record.players.size(); ++p) {
             const float spread = static_cast<float>((r + 7 * static_cast<int>(p)) % 400);
-            record.players[p] = {(150.0f - 30.0f * static_cast<float>(p % 11)) * 10.0f + spread,
-                                 (p < 11 ? -1000.0f : 1000.0f) + spread};
+            record.players[p] = { (150.0f - 30.0f * static_cast<float>(p % 11)) * 10.0f + spread,
+                (p < 11 ? -1000.0f : 1000.0f) + spread };
         }
         text += record.Format();
     }
     return text;
 }
 
-void Measure(const char* driver) {
+void Measure(const char* driver)
+{
     if (!init() || !load_files() || !start_replay()) {
         std::fprintf(stderr, "%s: the viewer did not start: %s\n", driver, SDL_GetError());
         std::exit(1);
@@ -70,24 +72,26 @@ void Measure(const char* driver) {
     const auto slowest = std::max_element(ms.begin(), ms.end()) - ms.begin();
     std::sort(ms.begin(), ms.end());
     double sum = 0;
-    for (double v : ms) sum += v;
+    for (double v : ms)
+        sum += v;
     const double mean = sum / static_cast<double>(ms.size());
     const double median = ms[ms.size() / 2];
     const double p99 = ms[ms.size() * 99 / 100];
     std::printf("%-6s frame work: mean %.3f ms, median %.3f ms, p99 %.3f ms, max %.3f ms; "
                 "%.1f%% of the 40 ms step wait (mean); slowest: frame %ld\n",
-                driver, mean, median, p99, ms.back(), 100.0 * mean / kFastestWaitMs, static_cast<long>(slowest + 1));
+        driver, mean, median, p99, ms.back(), 100.0 * mean / kFastestWaitMs, static_cast<long>(slowest + 1));
 }
 
-}  // namespace
+} // namespace
 
-int main() {
+int main()
+{
     // Started first so it goes last: the key state's display connection is
     // closed at exit, before the server stops.
     static testsupport::PrivateXServer x;
     const fs::path folder = fs::temp_directory_path() / ("viewer_frame_bench_" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    for (const char* name : {"background.png", "ball.png", "jubel.wav", "verdana.ttf"})
+    for (const char* name : { "background.png", "ball.png", "jubel.wav", "verdana.ttf" })
         fs::copy_file(fs::path(VIEWER_DATA_DIR) / name, folder / name, fs::copy_options::overwrite_existing);
     std::ofstream(folder / "Match.f07d", std::ios::binary) << Demo(kFrames);
     fs::current_path(folder);

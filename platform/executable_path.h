@@ -11,4 +11,4 @@ std::filesystem::path ExecutablePath();
 // The folder that holds the running program's executable.
 std::filesystem::path ExecutableFolder();
 
-}  // namespace platform
+} // namespace platform

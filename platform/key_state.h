@@ -30,4 +30,4 @@ std::int16_t GetAsyncKeyState(int virtualKey);
 // is reset with an empty function. Lets tests press keys.
 void SetKeyStateSource(std::function<bool(int virtualKey)> isDown);
 
-}  // namespace platform
+} // namespace platform

@@ -15,14 +15,13 @@ namespace platform {
 // default (cut the same way) when the file, the section or the key is missing.
 // Blanks around the value are dropped, and so is one pair of quotes that
 // encloses it.
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, std::size_t bufferSize,
-                                    const std::filesystem::path& file);
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+    std::size_t bufferSize, const std::filesystem::path& file);
 
 // Sets `key` in `section` to `value`, written exactly. A missing file, section
 // or key is added; every other line stays as it was, and so do the file's line
 // ends (CR LF for a new file). False when the file cannot be written.
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::filesystem::path& file);
+bool WritePrivateProfileString(
+    std::string_view section, std::string_view key, std::string_view value, const std::filesystem::path& file);
 
-}  // namespace platform
+} // namespace platform

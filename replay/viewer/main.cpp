@@ -1,5 +1,6 @@
 #include "replay/viewer/playa.h"
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     return SDL_main(argc, argv);
 }

@@ -7,9 +7,9 @@ SDL_Surface* background = nullptr;
 SDL_Surface* ball = nullptr;
 TTF_Font* font = nullptr;
 TTF_Font* fontbig = nullptr;
-SDL_Color textColor = {18, 25, 173, 0};
-SDL_Color redtext = {200, 19, 19, 0};
-SDL_Color blacktext = {0, 0, 0, 0};
+SDL_Color textColor = { 18, 25, 173, 0 };
+SDL_Color redtext = { 200, 19, 19, 0 };
+SDL_Color blacktext = { 0, 0, 0, 0 };
 
 SDL_Surface* message = nullptr;
 SDL_Surface* zeit = nullptr;
@@ -29,24 +29,31 @@ constexpr Uint16 kAudioFormat = AUDIO_S16LSB;
 constexpr int kAudioChannels = 2;
 constexpr int kAudioChunk = 4096;
 
-void free_surface(SDL_Surface*& surface) {
+void free_surface(SDL_Surface*& surface)
+{
     SDL_FreeSurface(surface);
     surface = nullptr;
 }
 
-}  // namespace
+} // namespace
 
-bool init() {
-    if (SDL_Init(SDL_INIT_EVERYTHING) == -1) return false;
+bool init()
+{
+    if (SDL_Init(SDL_INIT_EVERYTHING) == -1)
+        return false;
     screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, SDL_SWSURFACE);
-    if (screen == nullptr) return false;
-    if (TTF_Init() == -1) return false;
-    if (Mix_OpenAudio(kAudioRate, kAudioFormat, kAudioChannels, kAudioChunk) == -1) return false;
+    if (screen == nullptr)
+        return false;
+    if (TTF_Init() == -1)
+        return false;
+    if (Mix_OpenAudio(kAudioRate, kAudioFormat, kAudioChannels, kAudioChunk) == -1)
+        return false;
     SDL_WM_SetCaption("ReelwickPlayer V2 Testversion", nullptr);
     return true;
 }
 
-bool load_files() {
+bool load_files()
+{
     background = load_image("background.png");
     ball = load_image("ball.png");
     font = TTF_OpenFont("verdana.ttf", 17);
@@ -54,9 +61,11 @@ bool load_files() {
     return background != nullptr && font != nullptr;
 }
 
-SDL_Surface* load_image(const std::string& filename) {
+SDL_Surface* load_image(const std::string& filename)
+{
     SDL_Surface* loadedImage = IMG_Load(filename.c_str());
-    if (loadedImage == nullptr) return nullptr;
+    if (loadedImage == nullptr)
+        return nullptr;
     SDL_Surface* optimizedImage = SDL_DisplayFormat(loadedImage);
     SDL_FreeSurface(loadedImage);
     if (optimizedImage != nullptr) {
@@ -66,7 +75,8 @@ SDL_Surface* load_image(const std::string& filename) {
     return optimizedImage;
 }
 
-void clean_up() {
+void clean_up()
+{
     free_surface(background);
     free_surface(message);
     free_surface(zeit);
@@ -87,8 +97,10 @@ void clean_up() {
         Mix_FreeChunk(scratch);
         scratch = nullptr;
     }
-    if (font != nullptr) TTF_CloseFont(font);
-    if (fontbig != nullptr) TTF_CloseFont(fontbig);
+    if (font != nullptr)
+        TTF_CloseFont(font);
+    if (fontbig != nullptr)
+        TTF_CloseFont(fontbig);
     font = fontbig = nullptr;
     Mix_CloseAudio();
     TTF_Quit();

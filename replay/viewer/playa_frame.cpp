@@ -33,11 +33,12 @@ char heightLabel[32] = {};
 
 namespace {
 
-void sleep_ms(Uint32 milliseconds) {
+void sleep_ms(Uint32 milliseconds)
+{
     platform::SleepMs(milliseconds);
 }
 
-}  // namespace
+} // namespace
 
 void (*wait_ms)(Uint32 milliseconds) = sleep_ms;
 int goalSoundsPlayed = 0;
@@ -49,15 +50,15 @@ struct SpeedStep {
     Uint32 delay;
 };
 
-constexpr std::array<SpeedStep, 7> kSpeedSteps{{
-    {"Speed: 1/3", 600},
-    {"Speed: 1/2", 400},
-    {"Speed: 1", 200},
-    {"Speed: 2x", 100},
-    {"Speed: 3x", 66},
-    {"Speed: 4x", 50},
-    {"Speed: 5x", 40},
-}};
+constexpr std::array<SpeedStep, 7> kSpeedSteps { {
+    { "Speed: 1/3", 600 },
+    { "Speed: 1/2", 400 },
+    { "Speed: 1", 200 },
+    { "Speed: 2x", 100 },
+    { "Speed: 3x", 66 },
+    { "Speed: 4x", 50 },
+    { "Speed: 5x", 40 },
+} };
 constexpr int kFirstStep = 1;
 constexpr int kLastStep = 7;
 constexpr Uint32 kFlipWait = 100;
@@ -68,14 +69,14 @@ struct SeekKey {
     int key;
     long records;
 };
-constexpr std::array<SeekKey, 6> kSeekKeys{{
-    {platform::VkF10, 35},
-    {platform::VkF11, 175},
-    {platform::VkF12, 1750},
-    {platform::VkF9, 10},
-    {platform::VkF8, -10},
-    {platform::VkF7, -35},
-}};
+constexpr std::array<SeekKey, 6> kSeekKeys { {
+    { platform::VkF10, 35 },
+    { platform::VkF11, 175 },
+    { platform::VkF12, 1750 },
+    { platform::VkF9, 10 },
+    { platform::VkF8, -10 },
+    { platform::VkF7, -35 },
+} };
 
 constexpr Uint32 kHomeFirstColor = 0x921111;
 constexpr Uint32 kHomeColor = 0xE41111;
@@ -85,32 +86,38 @@ constexpr Uint32 kBlack = 0x000000;
 constexpr Uint32 kLampRed = 0xE22020;
 constexpr Uint32 kLampGreen = 0x079D07;
 
-bool pressed(int key) {
+bool pressed(int key)
+{
     return platform::GetAsyncKeyState(key) != 0;
 }
 
 // Renders `text` into `label`, freeing the label's previous surface.
-void render(SDL_Surface*& label, TTF_Font* withFont, const char* text, SDL_Color color) {
+void render(SDL_Surface*& label, TTF_Font* withFont, const char* text, SDL_Color color)
+{
     SDL_Surface* fresh = TTF_RenderText_Solid(withFont, text, color);
     SDL_FreeSurface(label);
     label = fresh;
 }
 
-void copy_name(char (&target)[kNameMax + 1], const std::string& name) {
+void copy_name(char (&target)[kNameMax + 1], const std::string& name)
+{
     std::snprintf(target, sizeof target, "%s", name.c_str());
 }
 
-std::string team_name(int teamId) {
+std::string team_name(int teamId)
+{
     constexpr std::size_t kTeamNameBuffer = 500;
-    return platform::GetPrivateProfileString("teams", std::to_string(teamId), "unknown Team", kTeamNameBuffer,
-                                             platform::ExecutableFolder() / "teams.ini");
+    return platform::GetPrivateProfileString(
+        "teams", std::to_string(teamId), "unknown Team", kTeamNameBuffer, platform::ExecutableFolder() / "teams.ini");
 }
 
 // Reads the record at the kept position. A record that the file ends inside
 // (or before) is not shown: the position stays at its start so that it is
 // read whole once the file has grown, and the frame shows the end screen.
-replay::DemoRecord read_record() {
-    if (demo == nullptr) return {};
+replay::DemoRecord read_record()
+{
+    if (demo == nullptr)
+        return {};
     const replay::RecordRead read = replay::ReadDemoRecord(demo, demoStart.form);
     if (read.status != replay::RecordStatus::Complete) {
         std::fseek(demo, read.start, SEEK_SET);
@@ -121,25 +128,33 @@ replay::DemoRecord read_record() {
     return read.record;
 }
 
-void seek_keys() {
+void seek_keys()
+{
     for (const auto& seek : kSeekKeys) {
-        if (!pressed(seek.key) || demo == nullptr) continue;
+        if (!pressed(seek.key) || demo == nullptr)
+            continue;
         replay::SeekRecords(demo, demoStart, seek.records);
         position = std::ftell(demo);
     }
 }
 
-void play_goal_sound() {
-    if (scratch == nullptr) scratch = Mix_LoadWAV("jubel.wav");
-    if (scratch == nullptr) return;
-    if (Mix_PlayChannel(-1, scratch, 0) != -1) ++goalSoundsPlayed;
+void play_goal_sound()
+{
+    if (scratch == nullptr)
+        scratch = Mix_LoadWAV("jubel.wav");
+    if (scratch == nullptr)
+        return;
+    if (Mix_PlayChannel(-1, scratch, 0) != -1)
+        ++goalSoundsPlayed;
 }
 
-int ground(float value) {
+int ground(float value)
+{
     return static_cast<int>(value) / 10;
 }
 
-void draw_players(const replay::DemoRecord& record) {
+void draw_players(const replay::DemoRecord& record)
+{
     for (std::size_t p = 0; p < record.players.size(); ++p) {
         const int a = ground(record.players[p].first);
         const int b = ground(record.players[p].second);
@@ -155,15 +170,17 @@ void draw_players(const replay::DemoRecord& record) {
     }
 }
 
-}  // namespace
+} // namespace
 
-bool start_replay() {
+bool start_replay()
+{
     render(ende, font, "Das Spiel ist vorbei", blacktext);
     render(message, font, "Host", textColor);
     render(zeit, fontbig, "00:00 Min", blacktext);
     render(gast, font, "Client", redtext);
     render(score, font, "0 : 0 ", blacktext);
-    if (message == nullptr) return false;
+    if (message == nullptr)
+        return false;
 
     speedStep = 3;
     prevHomeGoals = 0;
@@ -184,7 +201,8 @@ bool start_replay() {
     return true;
 }
 
-FrameResult play_frame() {
+FrameResult play_frame()
+{
     // 1. Refresh from the temp file, keeping the place.
     refresh_demo();
 
@@ -218,11 +236,12 @@ FrameResult play_frame() {
     render(bhoehe, font, heightLabel, blacktext);
 
     // 8. The goal sound when either side's goals rose.
-    if (record.awayGoals > prevAwayGoals || record.homeGoals > prevHomeGoals) play_goal_sound();
+    if (record.awayGoals > prevAwayGoals || record.homeGoals > prevHomeGoals)
+        play_goal_sound();
 
     // 9. The pitch with everything on it, or the end screen.
-    const bool allZero =
-        record.homeGoals == 0 && record.awayGoals == 0 && record.homeTeamId == 0 && record.awayTeamId == 0;
+    const bool allZero
+        = record.homeGoals == 0 && record.awayGoals == 0 && record.homeTeamId == 0 && record.awayTeamId == 0;
     frameShowedEnd = allZero;
     if (allZero) {
         apply_surface(0, 0, background, screen);
@@ -249,8 +268,10 @@ FrameResult play_frame() {
     prevAwayGoals = record.awayGoals;
 
     // 12. Speed: F6 first, then F5.
-    if (pressed(platform::VkF6) && speedStep < kLastStep) ++speedStep;
-    if (pressed(platform::VkF5) && speedStep > kFirstStep) --speedStep;
+    if (pressed(platform::VkF6) && speedStep < kLastStep)
+        ++speedStep;
+    if (pressed(platform::VkF5) && speedStep > kFirstStep)
+        --speedStep;
     const SpeedStep& step = kSpeedSteps[static_cast<std::size_t>(speedStep - 1)];
     render(tmpo, font, step.label, blacktext);
     wait_ms(step.delay);
@@ -259,23 +280,28 @@ FrameResult play_frame() {
     // 13. Show.
     SDL_UpdateRect(screen, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
     wait_ms(kFlipWait);
-    if (SDL_Flip(screen) == -1) return FrameResult::FlipFailed;
+    if (SDL_Flip(screen) == -1)
+        return FrameResult::FlipFailed;
 
     // 14. Events.
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) quit = true;
+        if (event.type == SDL_QUIT)
+            quit = true;
     }
     return FrameResult::Shown;
 }
 
-int SDL_main(int, char*[]) {
-    if (!init() || !load_files()) return 1;
+int SDL_main(int, char*[])
+{
+    if (!init() || !load_files())
+        return 1;
     if (!start_replay()) {
         clean_up();
         return 1;
     }
     while (!quit) {
-        if (play_frame() == FrameResult::FlipFailed) return 1;
+        if (play_frame() == FrameResult::FlipFailed)
+            return 1;
     }
     clean_up();
     return 0;

@@ -12,7 +12,8 @@ namespace {
 // into SDL's own key array.
 class KeyStateWithoutDisplay : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ::unsetenv("DISPLAY");
         ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -21,7 +22,8 @@ protected:
     void TearDown() override { SDL_Quit(); }
 };
 
-TEST_F(KeyStateWithoutDisplay, ReadsSdlsKeyState) {
+TEST_F(KeyStateWithoutDisplay, ReadsSdlsKeyState)
+{
     Uint8* keys = SDL_GetKeyState(nullptr);
     EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF10), 0);
     keys[SDLK_F10] = 1;
@@ -31,4 +33,4 @@ TEST_F(KeyStateWithoutDisplay, ReadsSdlsKeyState) {
     EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF10), 0);
 }
 
-}  // namespace
+} // namespace

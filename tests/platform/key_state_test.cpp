@@ -14,9 +14,13 @@ namespace {
 // program (or the user at the keyboard) would.
 class Keyboard {
 public:
-    Keyboard() : display_(XOpenDisplay(nullptr), XCloseDisplay) {}
+    Keyboard()
+        : display_(XOpenDisplay(nullptr), XCloseDisplay)
+    {
+    }
     bool ready() const { return display_ != nullptr; }
-    void Set(KeySym symbol, bool down) {
+    void Set(KeySym symbol, bool down)
+    {
         XTestFakeKeyEvent(display_.get(), XKeysymToKeycode(display_.get(), symbol), down ? True : False, CurrentTime);
         XSync(display_.get(), False);
     }
@@ -25,7 +29,8 @@ private:
     std::unique_ptr<Display, int (*)(Display*)> display_;
 };
 
-TEST(KeyStateTest, FollowsTheDisplayWhicheverClientPressed) {
+TEST(KeyStateTest, FollowsTheDisplayWhicheverClientPressed)
+{
     Keyboard keyboard;
     ASSERT_TRUE(keyboard.ready());
     EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF9), 0);
@@ -39,7 +44,8 @@ TEST(KeyStateTest, FollowsTheDisplayWhicheverClientPressed) {
     EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF9), 0);
 }
 
-TEST(KeyStateTest, TapBetweenTwoQuestionsCountsOnce) {
+TEST(KeyStateTest, TapBetweenTwoQuestionsCountsOnce)
+{
     Keyboard keyboard;
     ASSERT_TRUE(keyboard.ready());
     EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF10), 0);
@@ -55,7 +61,8 @@ TEST(KeyStateTest, TapBetweenTwoQuestionsCountsOnce) {
     keyboard.Set(XK_F10, false);
 }
 
-TEST(KeyStateTest, KeysOutsideTheFunctionKeysReadAsUp) {
+TEST(KeyStateTest, KeysOutsideTheFunctionKeysReadAsUp)
+{
     Keyboard keyboard;
     ASSERT_TRUE(keyboard.ready());
     keyboard.Set(XK_F12, true);
@@ -64,7 +71,8 @@ TEST(KeyStateTest, KeysOutsideTheFunctionKeysReadAsUp) {
     keyboard.Set(XK_F12, false);
 }
 
-TEST(KeyStateTest, TheSourceSeamAnswersInsteadOfTheSystem) {
+TEST(KeyStateTest, TheSourceSeamAnswersInsteadOfTheSystem)
+{
     platform::SetKeyStateSource([](int key) { return key == platform::VkF5; });
     EXPECT_NE(platform::GetAsyncKeyState(platform::VkF5), 0);
     EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF6), 0);
@@ -72,4 +80,4 @@ TEST(KeyStateTest, TheSourceSeamAnswersInsteadOfTheSystem) {
     EXPECT_EQ(platform::GetAsyncKeyState(platform::VkF5), 0);
 }
 
-}  // namespace
+} // namespace

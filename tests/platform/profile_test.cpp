@@ -14,24 +14,29 @@ namespace fs = std::filesystem;
 
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("profile_test_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path()
+            / ("profile_test_" + std::to_string(::getpid()) + "_"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         file_ = folder_ / "settings.ini";
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    void Write(const std::string& content) {
+    void Write(const std::string& content)
+    {
         std::ofstream out(file_, std::ios::binary);
         out << content;
     }
-    std::string Content() const {
+    std::string Content() const
+    {
         std::ifstream in(file_, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    std::string Get(std::string_view section, std::string_view key, std::size_t size = 500) const {
+    std::string Get(std::string_view section, std::string_view key, std::size_t size = 500) const
+    {
         return platform::GetPrivateProfileString(section, key, "dflt", size, file_);
     }
 
@@ -39,11 +44,13 @@ protected:
     fs::path file_;
 };
 
-TEST_F(ProfileTest, MissingFileGivesTheDefault) {
+TEST_F(ProfileTest, MissingFileGivesTheDefault)
+{
     EXPECT_EQ(Get("teams", "1"), "dflt");
 }
 
-TEST_F(ProfileTest, ReadsKeysByCaseInsensitiveNames) {
+TEST_F(ProfileTest, ReadsKeysByCaseInsensitiveNames)
+{
     Write("top=above\r\n; comment=not a key\r\n[Teams]\r\n1=Hafenstadt SC\r\nName = spaced value  \r\n"
           "quoted=\"in quotes\"\r\n[other]\r\n1=Wrong\r\n");
     struct Case {
@@ -52,20 +59,22 @@ TEST_F(ProfileTest, ReadsKeysByCaseInsensitiveNames) {
         const char* expected;
     };
     const Case cases[] = {
-        {"teams", "1", "Hafenstadt SC"},      // section name in another case
-        {"TEAMS", "NAME", "spaced value"},    // key in another case, blanks dropped
-        {"teams", "quoted", "in quotes"},     // enclosing quotes dropped
-        {"other", "1", "Wrong"},              // same key, other section
-        {"", "top", "above"},                 // keys above the first section
-        {"", "1", "dflt"},                    // ... and only those
-        {"teams", "2", "dflt"},               // missing key
-        {"missing", "1", "dflt"},             // missing section
-        {"teams", "; comment", "dflt"},       // a comment is no key
+        { "teams", "1", "Hafenstadt SC" }, // section name in another case
+        { "TEAMS", "NAME", "spaced value" }, // key in another case, blanks dropped
+        { "teams", "quoted", "in quotes" }, // enclosing quotes dropped
+        { "other", "1", "Wrong" }, // same key, other section
+        { "", "top", "above" }, // keys above the first section
+        { "", "1", "dflt" }, // ... and only those
+        { "teams", "2", "dflt" }, // missing key
+        { "missing", "1", "dflt" }, // missing section
+        { "teams", "; comment", "dflt" }, // a comment is no key
     };
-    for (const auto& c : cases) EXPECT_EQ(Get(c.section, c.key), c.expected) << c.section << "/" << c.key;
+    for (const auto& c : cases)
+        EXPECT_EQ(Get(c.section, c.key), c.expected) << c.section << "/" << c.key;
 }
 
-TEST_F(ProfileTest, CutsValueAndDefaultToTheBufferSize) {
+TEST_F(ProfileTest, CutsValueAndDefaultToTheBufferSize)
+{
     Write("[teams]\n1=" + std::string(600, 'n') + "\n");
     EXPECT_EQ(Get("teams", "1").size(), 499u);
     EXPECT_EQ(Get("teams", "1", 5), "nnnn");
@@ -73,38 +82,42 @@ TEST_F(ProfileTest, CutsValueAndDefaultToTheBufferSize) {
     EXPECT_EQ(Get("teams", "1", 0), "");
 }
 
-TEST_F(ProfileTest, WriteReplacesAValueAndKeepsEveryOtherLine) {
+TEST_F(ProfileTest, WriteReplacesAValueAndKeepsEveryOtherLine)
+{
     Write("; teams of the game\n[teams]\n1=Old\n\n2=Two\n[other]\nx=y\n");
     ASSERT_TRUE(platform::WritePrivateProfileString("TEAMS", "1", " New value", file_));
     EXPECT_EQ(Content(), "; teams of the game\n[teams]\n1= New value\n\n2=Two\n[other]\nx=y\n");
 }
 
-TEST_F(ProfileTest, WriteAddsKeysSectionsAndFiles) {
+TEST_F(ProfileTest, WriteAddsKeysSectionsAndFiles)
+{
     struct Case {
         const char* name;
-        const char* before;  // null: no file
+        const char* before; // null: no file
         const char* section;
         const char* after;
     };
     const Case cases[] = {
-        {"new file gets CR LF", nullptr, "teams", "[teams]\r\n3=Three\r\n"},
-        {"key at the end of its section", "[teams]\n1=One\n\n[b]\nk=v\n", "teams",
-         "[teams]\n1=One\n3=Three\n\n[b]\nk=v\n"},
-        {"new section appended", "[a]\r\nk=v\r\n", "teams", "[a]\r\nk=v\r\n[teams]\r\n3=Three\r\n"},
-        {"last line without an end", "[a]\nk=v", "a", "[a]\nk=v\n3=Three\n"},
-        {"keys above the first section", "[a]\nk=v\n", "", "3=Three\n[a]\nk=v\n"},
+        { "new file gets CR LF", nullptr, "teams", "[teams]\r\n3=Three\r\n" },
+        { "key at the end of its section", "[teams]\n1=One\n\n[b]\nk=v\n", "teams",
+            "[teams]\n1=One\n3=Three\n\n[b]\nk=v\n" },
+        { "new section appended", "[a]\r\nk=v\r\n", "teams", "[a]\r\nk=v\r\n[teams]\r\n3=Three\r\n" },
+        { "last line without an end", "[a]\nk=v", "a", "[a]\nk=v\n3=Three\n" },
+        { "keys above the first section", "[a]\nk=v\n", "", "3=Three\n[a]\nk=v\n" },
     };
     for (const auto& c : cases) {
         fs::remove(file_);
-        if (c.before != nullptr) Write(c.before);
+        if (c.before != nullptr)
+            Write(c.before);
         ASSERT_TRUE(platform::WritePrivateProfileString(c.section, "3", "Three", file_)) << c.name;
         EXPECT_EQ(Content(), c.after) << c.name;
         EXPECT_EQ(Get(c.section, "3"), "Three") << c.name;
     }
 }
 
-TEST_F(ProfileTest, WriteIntoAMissingFolderFails) {
+TEST_F(ProfileTest, WriteIntoAMissingFolderFails)
+{
     EXPECT_FALSE(platform::WritePrivateProfileString("a", "k", "v", folder_ / "no" / "such.ini"));
 }
 
-}  // namespace
+} // namespace

@@ -19,8 +19,8 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
-#include <variant>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 #include "platform/window.h"
@@ -41,10 +41,13 @@ constexpr std::uint32_t kFirstPlayerColor = 0x921111;
 // The real viewer started in `folder`, its console output kept beside it.
 class ViewerProcess {
 public:
-    ViewerProcess(const fs::path& folder, bool dummyVideo) : errors_(folder.parent_path() / "viewer.err") {
+    ViewerProcess(const fs::path& folder, bool dummyVideo)
+        : errors_(folder.parent_path() / "viewer.err")
+    {
         pid_ = ::fork();
         if (pid_ == 0) {
-            if (::chdir(folder.c_str()) != 0) ::_exit(126);
+            if (::chdir(folder.c_str()) != 0)
+                ::_exit(126);
             std::freopen(errors_.c_str(), "w", stderr);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
             if (dummyVideo)
@@ -55,17 +58,20 @@ public:
             ::_exit(127);
         }
     }
-    ~ViewerProcess() {
+    ~ViewerProcess()
+    {
         if (pid_ > 0 && !status_) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
     }
-    std::optional<int> WaitForExit(std::chrono::milliseconds timeout) {
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout)
+    {
         WaitUntil(
             [&] {
                 int status = 0;
-                if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                if (::waitpid(pid_, &status, WNOHANG) == pid_)
+                    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
                 return status_.has_value();
             },
             timeout);
@@ -83,30 +89,38 @@ private:
 // The viewer window's pixels, read from the X server.
 class Screenshot {
 public:
-    explicit Screenshot(platform::WindowHandle window) {
+    explicit Screenshot(platform::WindowHandle window)
+    {
         std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
-        if (!display) return;
+        if (!display)
+            return;
         XImage* image = XGetImage(display.get(), window, 0, 0, 800, 600, AllPlanes, ZPixmap);
-        if (image == nullptr) return;
+        if (image == nullptr)
+            return;
         pixels_.resize(800 * 600);
         for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x) pixels_[static_cast<std::size_t>(y * 800 + x)] = XGetPixel(image, x, y) & 0xFFFFFF;
+            for (int x = 0; x < 800; ++x)
+                pixels_[static_cast<std::size_t>(y * 800 + x)] = XGetPixel(image, x, y) & 0xFFFFFF;
         XDestroyImage(image);
     }
     bool valid() const { return !pixels_.empty(); }
     std::uint32_t At(int x, int y) const { return pixels_[static_cast<std::size_t>(y * 800 + x)]; }
-    bool Shows(int x0, int y0, int x1, int y1, std::uint32_t color) const {
+    bool Shows(int x0, int y0, int x1, int y1, std::uint32_t color) const
+    {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                if (At(x, y) == color) return true;
+                if (At(x, y) == color)
+                    return true;
         return false;
     }
     // A picture of what the viewer showed, for a person to look at.
-    void SaveAsPpm(const fs::path& path) const {
+    void SaveAsPpm(const fs::path& path) const
+    {
         std::ofstream out(path, std::ios::binary);
         out << "P6\n800 600\n255\n";
         for (std::uint32_t pixel : pixels_) {
-            const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
+            const char rgb[3]
+                = { static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel) };
             out.write(rgb, 3);
         }
     }
@@ -119,12 +133,16 @@ using GameValues = std::vector<std::pair<std::uint32_t, std::variant<std::int32_
 
 // A moment of the match: players in two rows of eleven, record player 1 at
 // the ground values given, the ball on the centre spot.
-GameValues Moment(std::int32_t clock, std::int32_t homeGoals, float firstPlayerA, float firstPlayerB) {
-    GameValues values{
-        {reelwick::kAwayGoalsAddress, 0},          {reelwick::kHomeGoalsAddress, homeGoals},
-        {reelwick::kHomeTeamIdAddress, 3},         {reelwick::kAwayTeamIdAddress, 5},
-        {reelwick::kBallHeightAddress, 20.0f},     {reelwick::kBallPositionAddress + 8, 0.0f},
-        {reelwick::kBallPositionAddress, 0.0f},
+GameValues Moment(std::int32_t clock, std::int32_t homeGoals, float firstPlayerA, float firstPlayerB)
+{
+    GameValues values {
+        { reelwick::kAwayGoalsAddress, 0 },
+        { reelwick::kHomeGoalsAddress, homeGoals },
+        { reelwick::kHomeTeamIdAddress, 3 },
+        { reelwick::kAwayTeamIdAddress, 5 },
+        { reelwick::kBallHeightAddress, 20.0f },
+        { reelwick::kBallPositionAddress + 8, 0.0f },
+        { reelwick::kBallPositionAddress, 0.0f },
     };
     for (std::size_t p = 0; p < replay::kRecordPlayerSlots.size(); ++p) {
         const std::uint32_t address = reelwick::PlayerPositionAddress(replay::kRecordPlayerSlots[p]);
@@ -141,24 +159,29 @@ GameValues Moment(std::int32_t clock, std::int32_t homeGoals, float firstPlayerA
     return values;
 }
 
-std::size_t WholeRecords(const fs::path& path) {
+std::size_t WholeRecords(const fs::path& path)
+{
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!file) return 0;
+    if (!file)
+        return 0;
     const replay::DemoStart start = replay::ReadDemoStart(file.get());
     std::size_t count = 0;
-    while (replay::ReadDemoRecord(file.get(), start.form).status == replay::RecordStatus::Complete) ++count;
+    while (replay::ReadDemoRecord(file.get(), start.form).status == replay::RecordStatus::Complete)
+        ++count;
     return count;
 }
 
 class ViewerEndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        base_ = fs::temp_directory_path() / ("viewer_e2e_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override
+    {
+        base_ = fs::temp_directory_path()
+            / ("viewer_e2e_" + std::to_string(::getpid()) + "_"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(base_);
         folder_ = base_ / "Reelwick";
         fs::create_directories(folder_);
-        for (const char* name : {"background.png", "ball.png", "jubel.wav", "verdana.ttf"})
+        for (const char* name : { "background.png", "ball.png", "jubel.wav", "verdana.ttf" })
             fs::copy_file(fs::path(VIEWER_DATA_DIR) / name, folder_ / name);
     }
     void TearDown() override { fs::remove_all(base_); }
@@ -167,9 +190,10 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(ViewerEndToEndTest, FollowsTheDemoTheRecorderWrites) {
+TEST_F(ViewerEndToEndTest, FollowsTheDemoTheRecorderWrites)
+{
     testsupport::GameStandIn game;
-    game.Apply(Moment(600, 0, 1500.0f, -1000.0f));  // record player 1 at (244, 112)
+    game.Apply(Moment(600, 0, 1500.0f, -1000.0f)); // record player 1 at (244, 112)
     recordertest::RecorderProcess recorder(folder_, "temp Anna Bert\n");
     ASSERT_TRUE(WaitUntil([&] { return WholeRecords(folder_ / "temp.f07d") >= 2; }));
     // The launcher hands the viewer its demo as "Match.f07d".
@@ -186,7 +210,8 @@ TEST_F(ViewerEndToEndTest, FollowsTheDemoTheRecorderWrites) {
         return shot->valid() && shot->At(x, y) == kFirstPlayerColor;
     };
     ASSERT_TRUE(WaitUntil([&] { return showsFirstPlayerAt(244, 112); })) << viewer.Errors();
-    if (const char* path = std::getenv("VIEWER_SCREENSHOT")) shot->SaveAsPpm(path);
+    if (const char* path = std::getenv("VIEWER_SCREENSHOT"))
+        shot->SaveAsPpm(path);
     EXPECT_EQ(shot->At(20, 420), 0x267A2Cu) << "the pitch";
     EXPECT_EQ(shot->At(394, 212), 0xFAFAFAu) << "the ball on the centre spot";
     EXPECT_EQ(shot->At(244 + 30, 112), 0xE41111u) << "record player 2";
@@ -197,7 +222,7 @@ TEST_F(ViewerEndToEndTest, FollowsTheDemoTheRecorderWrites) {
     EXPECT_EQ(shot->At(780, 580), 0x079D07u) << "green lamp";
 
     // The match goes on: the recorder appends, the viewer follows "temp.f07d".
-    game.Apply(Moment(601, 1, -2000.0f, 0.0f));  // record player 1 at (594, 212)
+    game.Apply(Moment(601, 1, -2000.0f, 0.0f)); // record player 1 at (594, 212)
     EXPECT_TRUE(WaitUntil([&] { return showsFirstPlayerAt(594, 212); }));
     EXPECT_NE(shot->At(244, 112), kFirstPlayerColor);
 
@@ -223,10 +248,11 @@ TEST_F(ViewerEndToEndTest, FollowsTheDemoTheRecorderWrites) {
     recorder.Stop();
 }
 
-TEST_F(ViewerEndToEndTest, MissingDemoEndsWithAMessageAndStatusOne) {
+TEST_F(ViewerEndToEndTest, MissingDemoEndsWithAMessageAndStatusOne)
+{
     ViewerProcess viewer(folder_, true);
     EXPECT_EQ(viewer.WaitForExit(20s), 1);
     EXPECT_NE(viewer.Errors().find("Match.f07d"), std::string::npos) << viewer.Errors();
 }
 
-}  // namespace
+} // namespace

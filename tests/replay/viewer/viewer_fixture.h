@@ -52,4 +52,4 @@ protected:
     bool started_ = false;
 };
 
-}  // namespace viewertest
+} // namespace viewertest
