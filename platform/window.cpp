@@ -44,6 +44,9 @@ struct Property {
 
 std::optional<Property> ReadProperty(Display* display, Window window, Atom name, long maxLength = 1024)
 {
+    if (!x11::Usable(display)) {
+        return std::nullopt;
+    }
     Property property;
     unsigned long after = 0;
     XFreeing<unsigned char> data;
@@ -104,19 +107,28 @@ void BringToFront(WindowHandle window)
     if (display == nullptr || window == 0) {
         return;
     }
+    // Each request only while the server is still there.
     XMapRaised(display, window);
+    if (!x11::Usable(display)) {
+        return;
+    }
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
 
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = x11::InternedAtom("_NET_ACTIVE_WINDOW");
+    if (!x11::Usable(display)) {
+        return;
+    }
     event.xclient.format = 32;
     event.xclient.data.l[0] = 1;  // a request from an application
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
-    XSync(display, False);
+    if (x11::Usable(display)) {
+        XSync(display, False);
+    }
 }
 
 }  // namespace platform
