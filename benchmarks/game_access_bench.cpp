@@ -131,5 +131,6 @@ int main()
     Run("plain windows", false, false);
     Run("plain windows", false, true);
     Run("windows in frames", true, false);
+    Run("windows in frames", true, true);
     return 0;
 }

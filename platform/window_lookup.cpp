@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -122,7 +123,6 @@ std::string_view Bytes(const xcb_get_property_reply_t* reply)
 // One window on its way through the rounds.
 struct Candidate {
     xcb_window_t window = 0;
-    std::size_t top = 0;  // its top-level window, counted from the topmost
     PendingReply windowClass;
     PendingReply netTitle;
     PendingReply plainTitle;
@@ -209,30 +209,14 @@ private:
     xcb_atom_t netWmName_;
 };
 
-}  // namespace
-
-std::optional<WindowHandle> FindWindow(std::optional<std::string_view> windowClass, std::string_view title)
+// The first window that matches among the given top-level windows (topmost
+// first) and the windows one level below them. Every reply of a round is
+// taken before the next round is sent, so each round leaves in one write.
+std::optional<xcb_window_t> FindAmong(xcb_connection_t* connection, Lookup& lookup, std::vector<Candidate>& tops)
 {
-    Display* display = x11::Connection();
-    if (display == nullptr) {
-        return std::nullopt;
-    }
-    xcb_connection_t* connection = XGetXCBConnection(display);
-    Lookup lookup(connection, windowClass, title);
-
-    const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display));
-    const std::vector<xcb_window_t> stack =
-        PendingReply(connection, xcb_query_tree(connection, root).sequence).TakeChildren();
-
-    // Every reply of a round is taken before the next round is sent, so each
-    // round leaves in one write.
-
-    // The top-level windows, topmost first: their class.
-    std::vector<Candidate> tops(stack.size());
-    for (std::size_t i = 0; i < tops.size(); ++i) {
-        tops[i].window = stack[stack.size() - 1 - i];
-        tops[i].top = i;
-        lookup.AskClass(tops[i]);
+    // Their class.
+    for (Candidate& top : tops) {
+        lookup.AskClass(top);
     }
     for (Candidate& top : tops) {
         lookup.TakeClass(top);
@@ -247,11 +231,11 @@ std::optional<WindowHandle> FindWindow(std::optional<std::string_view> windowCla
         }
     }
     std::size_t firstTop = tops.size();
-    for (Candidate& top : tops) {
-        if (top.classMatches) {
-            lookup.TakeTitles(top);
-            if (top.matches) {
-                firstTop = top.top;
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        if (tops[i].classMatches) {
+            lookup.TakeTitles(tops[i]);
+            if (tops[i].matches) {
+                firstTop = i;
                 break;
             }
         }
@@ -264,7 +248,6 @@ std::optional<WindowHandle> FindWindow(std::optional<std::string_view> windowCla
         for (auto child = children.rbegin(); child != children.rend(); ++child) {
             Candidate c;
             c.window = *child;
-            c.top = i;
             inner.push_back(std::move(c));
         }
     }
@@ -287,6 +270,40 @@ std::optional<WindowHandle> FindWindow(std::optional<std::string_view> windowCla
     }
     if (firstTop < tops.size()) {
         return tops[firstTop].window;
+    }
+    return std::nullopt;
+}
+
+// The window looked for is most often the active one, near the top: the
+// topmost few are asked about first, and the rest only when none of them is
+// the one.
+constexpr std::size_t kFirstBatch = 8;
+
+}  // namespace
+
+std::optional<WindowHandle> FindWindow(std::optional<std::string_view> windowClass, std::string_view title)
+{
+    Display* display = x11::Connection();
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    Lookup lookup(connection, windowClass, title);
+
+    const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display));
+    const std::vector<xcb_window_t> stack =
+        PendingReply(connection, xcb_query_tree(connection, root).sequence).TakeChildren();
+
+    std::size_t done = 0;
+    while (done < stack.size()) {
+        const std::size_t batch = done == 0 ? kFirstBatch : stack.size() - done;
+        std::vector<Candidate> tops(std::min(batch, stack.size() - done));
+        for (Candidate& top : tops) {
+            top.window = stack[stack.size() - 1 - done++];
+        }
+        if (auto found = FindAmong(connection, lookup, tops)) {
+            return *found;
+        }
     }
     return std::nullopt;
 }
