@@ -38,7 +38,7 @@ void MakeOtherWindows(Display* display, bool framed)
         }
         std::string instance = "other";
         std::string windowClass = "OtherClass" + std::to_string(i);
-        XClassHint hint{instance.data(), windowClass.data()};
+        XClassHint hint { instance.data(), windowClass.data() };
         XSetClassHint(display, client, &hint);
         XStoreName(display, client, ("Other window " + std::to_string(i)).c_str());
         XMapWindow(display, top);
@@ -63,13 +63,13 @@ Figures Measure(int rounds, const std::function<void()>& work)
     for (double value : ms) {
         sum += value;
     }
-    return {ms[ms.size() / 2], sum / static_cast<double>(ms.size()), ms[ms.size() * 95 / 100], ms.back()};
+    return { ms[ms.size() / 2], sum / static_cast<double>(ms.size()), ms[ms.size() * 95 / 100], ms.back() };
 }
 
 void Print(const char* what, const Figures& f)
 {
-    std::printf("  %-38s median %8.3f ms  mean %8.3f ms  p95 %8.3f ms  max %8.3f ms\n", what, f.median, f.mean,
-                f.p95, f.max);
+    std::printf(
+        "  %-38s median %8.3f ms  mean %8.3f ms  p95 %8.3f ms  max %8.3f ms\n", what, f.median, f.mean, f.p95, f.max);
 }
 
 // One access as the recorder makes it: a fresh lookup, then the read.
@@ -104,8 +104,8 @@ void Run(const char* layout, bool framed, bool gameOnTop)
     Print("lookup only", Measure(2000, [] { (void)common::FindGameWindow("FIFA 07Class"); }));
     const auto window = *common::FindGameWindow();
     Print("open+read+close only (known window)", Measure(2000, [window] {
-              (void)common::ReadGameInt(window, common::game_memory::kMatchClock, common::GameUser::Recorder);
-          }));
+        (void)common::ReadGameInt(window, common::game_memory::kMatchClock, common::GameUser::Recorder);
+    }));
     Print("one access", Measure(2000, [] { (void)OneAccess(common::game_memory::kMatchClock); }));
     const Figures sample = Measure(200, [] {
         for (int i = 0; i < kSampleValues; ++i) {
@@ -119,7 +119,7 @@ void Run(const char* layout, bool framed, bool gameOnTop)
     XCloseDisplay(display);
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {

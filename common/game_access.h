@@ -14,7 +14,7 @@ namespace common {
 
 using GameWindow = platform::WindowHandle;
 
-inline constexpr std::string_view kGameWindowClass = "Fifa 07Class";  // the recorder passes "FIFA 07Class"
+inline constexpr std::string_view kGameWindowClass = "Fifa 07Class"; // the recorder passes "FIFA 07Class"
 inline constexpr std::string_view kGameWindowTitle = "FIFA 07";
 
 // The game's main window; none when the game is not running or has not yet
@@ -35,4 +35,4 @@ std::optional<std::string> ReadGameText(GameWindow window, std::uint32_t address
 // when the access fails.
 bool WriteGameInt(GameWindow window, std::int32_t value, std::uint32_t address);
 
-}  // namespace common
+} // namespace common

@@ -22,7 +22,10 @@ std::optional<ProcessHandle> ProcessHandle::Open(int pid, ProcessAccess access)
     return ProcessHandle(fd);
 }
 
-ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1))
+{
+}
 
 ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept
 {
@@ -62,4 +65,4 @@ bool ProcessHandle::Write(std::uint64_t address, std::span<const std::byte> data
     return moved >= 0 && static_cast<std::size_t>(moved) == data.size();
 }
 
-}  // namespace platform
+} // namespace platform

@@ -33,8 +33,11 @@ public:
     bool Write(std::uint64_t address, std::span<const std::byte> data) const;
 
 private:
-    explicit ProcessHandle(int fd) : fd_(fd) {}
+    explicit ProcessHandle(int fd)
+        : fd_(fd)
+    {
+    }
     int fd_ = -1;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -28,4 +28,4 @@ bool IsIconic(WindowHandle window);
 // gives it the input focus and asks a window manager to activate it.
 void BringToFront(WindowHandle window);
 
-}  // namespace platform
+} // namespace platform

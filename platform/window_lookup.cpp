@@ -20,266 +20,271 @@
 namespace platform {
 namespace {
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+    struct FreeReply {
+        void operator()(void* reply) const { std::free(reply); }
+    };
+    template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
-// A class name this long is more than any program gives; longer ones are cut
-// and then do not match.
-constexpr std::uint32_t kClassLongs = 64;
+    // A class name this long is more than any program gives; longer ones are cut
+    // and then do not match.
+    constexpr std::uint32_t kClassLongs = 64;
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
+    bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size()) {
             return false;
         }
-    }
-    return true;
-}
-
-// A request whose reply has not been taken yet; a reply never taken is
-// dropped when the request goes, so none is left waiting on the connection.
-class PendingReply {
-public:
-    PendingReply() = default;
-    PendingReply(xcb_connection_t* connection, unsigned int sequence) : connection_(connection), sequence_(sequence) {}
-    PendingReply(PendingReply&& other) noexcept
-        : connection_(std::exchange(other.connection_, nullptr)), sequence_(other.sequence_)
-    {
-    }
-    PendingReply& operator=(PendingReply&& other) noexcept
-    {
-        if (this != &other) {
-            Drop();
-            connection_ = std::exchange(other.connection_, nullptr);
-            sequence_ = other.sequence_;
-        }
-        return *this;
-    }
-    ~PendingReply() { Drop(); }
-
-    // The property's reply; none when the window or the property is not there.
-    Reply<xcb_get_property_reply_t> TakeProperty()
-    {
-        if (connection_ == nullptr) {
-            return nullptr;
-        }
-        xcb_generic_error_t* error = nullptr;
-        Reply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(std::exchange(connection_, nullptr), xcb_get_property_cookie_t{sequence_}, &error));
-        std::free(error);
-        if (reply && reply->type == XCB_ATOM_NONE) {
-            reply.reset();
-        }
-        return reply;
-    }
-
-    // The window's children, bottom-most first; empty when it is gone.
-    std::vector<xcb_window_t> TakeChildren()
-    {
-        if (connection_ == nullptr) {
-            return {};
-        }
-        xcb_generic_error_t* error = nullptr;
-        Reply<xcb_query_tree_reply_t> reply(
-            xcb_query_tree_reply(std::exchange(connection_, nullptr), xcb_query_tree_cookie_t{sequence_}, &error));
-        std::free(error);
-        if (!reply) {
-            return {};
-        }
-        const xcb_window_t* children = xcb_query_tree_children(reply.get());
-        return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(reply.get()));
-    }
-
-private:
-    void Drop()
-    {
-        if (connection_ != nullptr) {
-            xcb_discard_reply(connection_, sequence_);
-            connection_ = nullptr;
-        }
-    }
-
-    xcb_connection_t* connection_ = nullptr;
-    unsigned int sequence_ = 0;
-};
-
-std::string_view Bytes(const xcb_get_property_reply_t* reply)
-{
-    if (reply == nullptr || reply->format != 8) {
-        return {};
-    }
-    return {static_cast<const char*>(xcb_get_property_value(reply)),
-            static_cast<std::size_t>(xcb_get_property_value_length(reply))};
-}
-
-// One window on its way through the rounds.
-struct Candidate {
-    xcb_window_t window = 0;
-    PendingReply windowClass;
-    PendingReply netTitle;
-    PendingReply plainTitle;
-    PendingReply tree;
-    bool hasClass = false;
-    bool classMatches = false;
-    bool matches = false;
-};
-
-class Lookup {
-public:
-    Lookup(xcb_connection_t* connection, std::optional<std::string_view> windowClass, std::string_view title)
-        : connection_(connection), windowClass_(windowClass), title_(title),
-          netWmName_(static_cast<xcb_atom_t>(x11::InternedAtom("_NET_WM_NAME")))
-    {
-    }
-
-    // First round for a window: its class, and its titles straight away when
-    // any class will do.
-    void AskClass(Candidate& c)
-    {
-        c.windowClass = PendingReply(
-            connection_,
-            xcb_get_property(connection_, 0, c.window, XCB_ATOM_WM_CLASS, XCB_ATOM_ANY, 0, kClassLongs).sequence);
-        if (!windowClass_) {
-            AskTitles(c);
-        }
-    }
-
-    void TakeClass(Candidate& c)
-    {
-        auto reply = c.windowClass.TakeProperty();
-        c.hasClass = reply != nullptr;
-        c.classMatches = !windowClass_ || (reply && ClassMatches(Bytes(reply.get())));
-    }
-
-    // Second round, for a window whose class matches (when that is asked).
-    void AskTitlesIfClassMatches(Candidate& c)
-    {
-        if (windowClass_ && c.classMatches) {
-            AskTitles(c);
-        }
-    }
-
-    void AskTitles(Candidate& c)
-    {
-        // Enough to see whether a title is longer than the one looked for.
-        const auto longs = static_cast<std::uint32_t>(title_.size() / 4 + 1);
-        c.netTitle = PendingReply(connection_,
-                                  xcb_get_property(connection_, 0, c.window, netWmName_, XCB_ATOM_ANY, 0, longs).sequence);
-        c.plainTitle = PendingReply(
-            connection_, xcb_get_property(connection_, 0, c.window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, longs).sequence);
-    }
-
-    void TakeTitles(Candidate& c)
-    {
-        auto net = c.netTitle.TakeProperty();
-        auto plain = c.plainTitle.TakeProperty();
-        // _NET_WM_NAME when the window has it, else WM_NAME.
-        const xcb_get_property_reply_t* title = net ? net.get() : plain.get();
-        c.matches = c.classMatches && title != nullptr && title->format == 8 && title->bytes_after == 0 &&
-                    Bytes(title) == title_;
-    }
-
-private:
-    // WM_CLASS holds the instance name and then the class name, each ending
-    // in a zero byte.
-    bool ClassMatches(std::string_view value) const
-    {
-        const std::size_t end = value.find('\0');
-        if (end == std::string_view::npos) {
-            return false;
-        }
-        std::string_view name = value.substr(end + 1);
-        if (const std::size_t zero = name.find('\0'); zero != std::string_view::npos) {
-            name = name.substr(0, zero);
-        }
-        return EqualsIgnoringAsciiCase(name, *windowClass_);
-    }
-
-    xcb_connection_t* connection_;
-    std::optional<std::string_view> windowClass_;
-    std::string_view title_;
-    xcb_atom_t netWmName_;
-};
-
-// The first window that matches among the given top-level windows (topmost
-// first) and the windows one level below them. Every reply of a round is
-// taken before the next round is sent, so each round leaves in one write.
-std::optional<xcb_window_t> FindAmong(xcb_connection_t* connection, Lookup& lookup, std::vector<Candidate>& tops)
-{
-    // Their class.
-    for (Candidate& top : tops) {
-        lookup.AskClass(top);
-    }
-    for (Candidate& top : tops) {
-        lookup.TakeClass(top);
-    }
-    // Their titles where the class matches; the children of those that have
-    // no class of their own (a window manager's frame holds the program's
-    // window one level below; a program's own window is not looked into).
-    for (Candidate& top : tops) {
-        lookup.AskTitlesIfClassMatches(top);
-        if (!top.hasClass) {
-            top.tree = PendingReply(connection, xcb_query_tree(connection, top.window).sequence);
-        }
-    }
-    std::size_t firstTop = tops.size();
-    for (std::size_t i = 0; i < tops.size(); ++i) {
-        if (tops[i].classMatches) {
-            lookup.TakeTitles(tops[i]);
-            if (tops[i].matches) {
-                firstTop = i;
-                break;
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (lower(a[i]) != lower(b[i])) {
+                return false;
             }
         }
+        return true;
     }
-    // The windows one level below the top-level windows above the first that
-    // matches: class, then titles.
-    std::vector<Candidate> inner;
-    for (std::size_t i = 0; i < firstTop; ++i) {
-        const std::vector<xcb_window_t> children = tops[i].tree.TakeChildren();
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            Candidate c;
-            c.window = *child;
-            inner.push_back(std::move(c));
+
+    // A request whose reply has not been taken yet; a reply never taken is
+    // dropped when the request goes, so none is left waiting on the connection.
+    class PendingReply {
+    public:
+        PendingReply() = default;
+        PendingReply(xcb_connection_t* connection, unsigned int sequence)
+            : connection_(connection)
+            , sequence_(sequence)
+        {
         }
-    }
-    for (Candidate& c : inner) {
-        lookup.AskClass(c);
-    }
-    for (Candidate& c : inner) {
-        lookup.TakeClass(c);
-    }
-    for (Candidate& c : inner) {
-        lookup.AskTitlesIfClassMatches(c);
-    }
-    for (Candidate& c : inner) {
-        if (c.classMatches) {
-            lookup.TakeTitles(c);
-            if (c.matches) {
-                return c.window;
+        PendingReply(PendingReply&& other) noexcept
+            : connection_(std::exchange(other.connection_, nullptr))
+            , sequence_(other.sequence_)
+        {
+        }
+        PendingReply& operator=(PendingReply&& other) noexcept
+        {
+            if (this != &other) {
+                Drop();
+                connection_ = std::exchange(other.connection_, nullptr);
+                sequence_ = other.sequence_;
+            }
+            return *this;
+        }
+        ~PendingReply() { Drop(); }
+
+        // The property's reply; none when the window or the property is not there.
+        Reply<xcb_get_property_reply_t> TakeProperty()
+        {
+            if (connection_ == nullptr) {
+                return nullptr;
+            }
+            xcb_generic_error_t* error = nullptr;
+            Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+                std::exchange(connection_, nullptr), xcb_get_property_cookie_t { sequence_ }, &error));
+            std::free(error);
+            if (reply && reply->type == XCB_ATOM_NONE) {
+                reply.reset();
+            }
+            return reply;
+        }
+
+        // The window's children, bottom-most first; empty when it is gone.
+        std::vector<xcb_window_t> TakeChildren()
+        {
+            if (connection_ == nullptr) {
+                return {};
+            }
+            xcb_generic_error_t* error = nullptr;
+            Reply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(
+                std::exchange(connection_, nullptr), xcb_query_tree_cookie_t { sequence_ }, &error));
+            std::free(error);
+            if (!reply) {
+                return {};
+            }
+            const xcb_window_t* children = xcb_query_tree_children(reply.get());
+            return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(reply.get()));
+        }
+
+    private:
+        void Drop()
+        {
+            if (connection_ != nullptr) {
+                xcb_discard_reply(connection_, sequence_);
+                connection_ = nullptr;
             }
         }
-    }
-    if (firstTop < tops.size()) {
-        return tops[firstTop].window;
-    }
-    return std::nullopt;
-}
 
-// The window looked for is most often the active one, near the top: the
-// topmost few are asked about first, and the rest only when none of them is
-// the one.
-constexpr std::size_t kFirstBatch = 8;
+        xcb_connection_t* connection_ = nullptr;
+        unsigned int sequence_ = 0;
+    };
 
-}  // namespace
+    std::string_view Bytes(const xcb_get_property_reply_t* reply)
+    {
+        if (reply == nullptr || reply->format != 8) {
+            return {};
+        }
+        return { static_cast<const char*>(xcb_get_property_value(reply)),
+            static_cast<std::size_t>(xcb_get_property_value_length(reply)) };
+    }
+
+    // One window on its way through the rounds.
+    struct Candidate {
+        xcb_window_t window = 0;
+        PendingReply windowClass;
+        PendingReply netTitle;
+        PendingReply plainTitle;
+        PendingReply tree;
+        bool hasClass = false;
+        bool classMatches = false;
+        bool matches = false;
+    };
+
+    class Lookup {
+    public:
+        Lookup(xcb_connection_t* connection, std::optional<std::string_view> windowClass, std::string_view title)
+            : connection_(connection)
+            , windowClass_(windowClass)
+            , title_(title)
+            , netWmName_(static_cast<xcb_atom_t>(x11::InternedAtom("_NET_WM_NAME")))
+        {
+        }
+
+        // First round for a window: its class, and its titles straight away when
+        // any class will do.
+        void AskClass(Candidate& c)
+        {
+            c.windowClass = PendingReply(connection_,
+                xcb_get_property(connection_, 0, c.window, XCB_ATOM_WM_CLASS, XCB_ATOM_ANY, 0, kClassLongs).sequence);
+            if (!windowClass_) {
+                AskTitles(c);
+            }
+        }
+
+        void TakeClass(Candidate& c)
+        {
+            auto reply = c.windowClass.TakeProperty();
+            c.hasClass = reply != nullptr;
+            c.classMatches = !windowClass_ || (reply && ClassMatches(Bytes(reply.get())));
+        }
+
+        // Second round, for a window whose class matches (when that is asked).
+        void AskTitlesIfClassMatches(Candidate& c)
+        {
+            if (windowClass_ && c.classMatches) {
+                AskTitles(c);
+            }
+        }
+
+        void AskTitles(Candidate& c)
+        {
+            // Enough to see whether a title is longer than the one looked for.
+            const auto longs = static_cast<std::uint32_t>(title_.size() / 4 + 1);
+            c.netTitle = PendingReply(
+                connection_, xcb_get_property(connection_, 0, c.window, netWmName_, XCB_ATOM_ANY, 0, longs).sequence);
+            c.plainTitle = PendingReply(connection_,
+                xcb_get_property(connection_, 0, c.window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, longs).sequence);
+        }
+
+        void TakeTitles(Candidate& c)
+        {
+            auto net = c.netTitle.TakeProperty();
+            auto plain = c.plainTitle.TakeProperty();
+            // _NET_WM_NAME when the window has it, else WM_NAME.
+            const xcb_get_property_reply_t* title = net ? net.get() : plain.get();
+            c.matches = c.classMatches && title != nullptr && title->format == 8 && title->bytes_after == 0
+                && Bytes(title) == title_;
+        }
+
+    private:
+        // WM_CLASS holds the instance name and then the class name, each ending
+        // in a zero byte.
+        bool ClassMatches(std::string_view value) const
+        {
+            const std::size_t end = value.find('\0');
+            if (end == std::string_view::npos) {
+                return false;
+            }
+            std::string_view name = value.substr(end + 1);
+            if (const std::size_t zero = name.find('\0'); zero != std::string_view::npos) {
+                name = name.substr(0, zero);
+            }
+            return EqualsIgnoringAsciiCase(name, *windowClass_);
+        }
+
+        xcb_connection_t* connection_;
+        std::optional<std::string_view> windowClass_;
+        std::string_view title_;
+        xcb_atom_t netWmName_;
+    };
+
+    // The first window that matches among the given top-level windows (topmost
+    // first) and the windows one level below them. Every reply of a round is
+    // taken before the next round is sent, so each round leaves in one write.
+    std::optional<xcb_window_t> FindAmong(xcb_connection_t* connection, Lookup& lookup, std::vector<Candidate>& tops)
+    {
+        // Their class.
+        for (Candidate& top : tops) {
+            lookup.AskClass(top);
+        }
+        for (Candidate& top : tops) {
+            lookup.TakeClass(top);
+        }
+        // Their titles where the class matches; the children of those that have
+        // no class of their own (a window manager's frame holds the program's
+        // window one level below; a program's own window is not looked into).
+        for (Candidate& top : tops) {
+            lookup.AskTitlesIfClassMatches(top);
+            if (!top.hasClass) {
+                top.tree = PendingReply(connection, xcb_query_tree(connection, top.window).sequence);
+            }
+        }
+        std::size_t firstTop = tops.size();
+        for (std::size_t i = 0; i < tops.size(); ++i) {
+            if (tops[i].classMatches) {
+                lookup.TakeTitles(tops[i]);
+                if (tops[i].matches) {
+                    firstTop = i;
+                    break;
+                }
+            }
+        }
+        // The windows one level below the top-level windows above the first that
+        // matches: class, then titles.
+        std::vector<Candidate> inner;
+        for (std::size_t i = 0; i < firstTop; ++i) {
+            const std::vector<xcb_window_t> children = tops[i].tree.TakeChildren();
+            for (auto child = children.rbegin(); child != children.rend(); ++child) {
+                Candidate c;
+                c.window = *child;
+                inner.push_back(std::move(c));
+            }
+        }
+        for (Candidate& c : inner) {
+            lookup.AskClass(c);
+        }
+        for (Candidate& c : inner) {
+            lookup.TakeClass(c);
+        }
+        for (Candidate& c : inner) {
+            lookup.AskTitlesIfClassMatches(c);
+        }
+        for (Candidate& c : inner) {
+            if (c.classMatches) {
+                lookup.TakeTitles(c);
+                if (c.matches) {
+                    return c.window;
+                }
+            }
+        }
+        if (firstTop < tops.size()) {
+            return tops[firstTop].window;
+        }
+        return std::nullopt;
+    }
+
+    // The window looked for is most often the active one, near the top: the
+    // topmost few are asked about first, and the rest only when none of them is
+    // the one.
+    constexpr std::size_t kFirstBatch = 8;
+
+} // namespace
 
 std::optional<WindowHandle> FindWindow(std::optional<std::string_view> windowClass, std::string_view title)
 {
@@ -291,8 +296,8 @@ std::optional<WindowHandle> FindWindow(std::optional<std::string_view> windowCla
     Lookup lookup(connection, windowClass, title);
 
     const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display));
-    const std::vector<xcb_window_t> stack =
-        PendingReply(connection, xcb_query_tree(connection, root).sequence).TakeChildren();
+    const std::vector<xcb_window_t> stack
+        = PendingReply(connection, xcb_query_tree(connection, root).sequence).TakeChildren();
 
     std::size_t done = 0;
     while (done < stack.size()) {
@@ -308,4 +313,4 @@ std::optional<WindowHandle> FindWindow(std::optional<std::string_view> windowCla
     return std::nullopt;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -28,4 +28,4 @@ bool Usable(Display* display);
 // cleared; 0 when none came.
 int TakeLastError();
 
-}  // namespace platform::x11
+} // namespace platform::x11

@@ -5,7 +5,10 @@
 
 #include <string>
 
-OwnWindows::OwnWindows() : display_(XOpenDisplay(nullptr)) {}
+OwnWindows::OwnWindows()
+    : display_(XOpenDisplay(nullptr))
+{
+}
 
 OwnWindows::~OwnWindows()
 {
@@ -25,7 +28,7 @@ OwnWindows::Id OwnWindows::Make(Id parent, const char* windowClass, const char* 
     if (windowClass != nullptr) {
         std::string instance = "own";
         std::string name = windowClass;
-        XClassHint hint{instance.data(), name.data()};
+        XClassHint hint { instance.data(), name.data() };
         XSetClassHint(display_, window, &hint);
     }
     if (wmName != nullptr) {
@@ -38,7 +41,7 @@ OwnWindows::Id OwnWindows::Make(Id parent, const char* windowClass, const char* 
 
 bool OwnWindows::Viewable(Id window) const
 {
-    XWindowAttributes attributes{};
+    XWindowAttributes attributes {};
     return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 

@@ -37,14 +37,14 @@ protected:
 
 TEST(ProcessHandle, ReadsAndWritesExactlyTheValue)
 {
-    std::array<std::byte, 8> target{};
+    std::array<std::byte, 8> target {};
     auto process = ProcessHandle::Open(::getpid(), ProcessAccess::AllAccess);
     ASSERT_TRUE(process);
-    const std::array<std::byte, 4> value{std::byte{1}, std::byte{2}, std::byte{3}, std::byte{4}};
+    const std::array<std::byte, 4> value { std::byte { 1 }, std::byte { 2 }, std::byte { 3 }, std::byte { 4 } };
     ASSERT_TRUE(process->Write(AddressOf(target.data() + 2), value));
-    EXPECT_EQ(target[1], std::byte{0});
-    EXPECT_EQ(target[6], std::byte{0});
-    std::array<std::byte, 4> back{};
+    EXPECT_EQ(target[1], std::byte { 0 });
+    EXPECT_EQ(target[6], std::byte { 0 });
+    std::array<std::byte, 4> back {};
     ASSERT_TRUE(process->Read(AddressOf(target.data() + 2), back));
     EXPECT_EQ(back, value);
 }
@@ -54,9 +54,9 @@ TEST(ProcessHandle, ReadRightsDoNotWrite)
     std::int32_t target = 5;
     auto process = ProcessHandle::Open(::getpid(), ProcessAccess::VmRead);
     ASSERT_TRUE(process);
-    std::array<std::byte, 4> bytes{};
+    std::array<std::byte, 4> bytes {};
     EXPECT_TRUE(process->Read(AddressOf(&target), bytes));
-    EXPECT_FALSE(process->Write(AddressOf(&target), std::array<std::byte, 4>{}));
+    EXPECT_FALSE(process->Write(AddressOf(&target), std::array<std::byte, 4> {}));
     EXPECT_EQ(target, 5);
 }
 
@@ -64,13 +64,13 @@ TEST_F(PageEdge, ATransferCrossingIntoUnmappedMemoryFails)
 {
     auto process = ProcessHandle::Open(::getpid(), ProcessAccess::AllAccess);
     ASSERT_TRUE(process);
-    std::array<std::byte, 4> bytes{};
+    std::array<std::byte, 4> bytes {};
     EXPECT_TRUE(process->Read(AddressOf(base_ + page_ - 4), bytes));
-    EXPECT_FALSE(process->Read(AddressOf(base_ + page_ - 2), bytes));  // two bytes there, two not
+    EXPECT_FALSE(process->Read(AddressOf(base_ + page_ - 2), bytes)); // two bytes there, two not
     EXPECT_FALSE(process->Read(AddressOf(base_ + page_), bytes));
     EXPECT_FALSE(process->Write(AddressOf(base_ + page_), bytes));
     EXPECT_FALSE(process->Read(0, bytes));
-    EXPECT_FALSE(process->Read(~std::uint64_t{0} - 1, bytes));
+    EXPECT_FALSE(process->Read(~std::uint64_t { 0 } - 1, bytes));
 }
 
 TEST(ProcessHandle, AProcessThatIsGoneCannotBeOpened)
@@ -95,13 +95,13 @@ TEST(ProcessHandle, AHandleOfAProcessThatEndedReadsNothing)
     if (child == 0) {
         ::close(ready[1]);
         char c = 0;
-        (void)::read(ready[0], &c, 1);  // lives until the parent has opened it
+        (void)::read(ready[0], &c, 1); // lives until the parent has opened it
         ::_exit(0);
     }
-    static std::int32_t value = 7;  // at the same address in the child
+    static std::int32_t value = 7; // at the same address in the child
     auto process = ProcessHandle::Open(child, ProcessAccess::VmRead);
     ASSERT_TRUE(process);
-    std::array<std::byte, 4> bytes{};
+    std::array<std::byte, 4> bytes {};
     EXPECT_TRUE(process->Read(AddressOf(&value), bytes));
     ::close(ready[1]);
     ::waitpid(child, nullptr, 0);
@@ -115,9 +115,9 @@ TEST(ProcessHandle, MovingHandsOverTheDescriptor)
     auto first = ProcessHandle::Open(::getpid(), ProcessAccess::VmRead);
     ASSERT_TRUE(first);
     ProcessHandle second = std::move(*first);
-    std::array<std::byte, 4> bytes{};
+    std::array<std::byte, 4> bytes {};
     EXPECT_FALSE(first->Read(AddressOf(&target), bytes));
     EXPECT_TRUE(second.Read(AddressOf(&target), bytes));
 }
 
-}  // namespace
+} // namespace

@@ -27,8 +27,8 @@ int main(int argc, char** argv)
     }
     const auto address = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 0));
     const auto window = common::FindGameWindow().value_or(0);
-    const auto user = (argc > 3 && std::string(argv[3]) == "recorder") ? common::GameUser::Recorder
-                                                                        : common::GameUser::Patcher;
+    const auto user
+        = (argc > 3 && std::string(argv[3]) == "recorder") ? common::GameUser::Recorder : common::GameUser::Patcher;
     if (action == "read-int") {
         auto value = common::ReadGameInt(window, address, user);
         value ? std::printf("value %d\n", *value) : std::printf("none\n");

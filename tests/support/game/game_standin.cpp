@@ -41,7 +41,7 @@ int main(int argc, char** argv)
 
         std::string pending;
         while (!runner.exitRequested()) {
-            pollfd waitFor[2] = {{0, POLLIN, 0}, {window.connectionFd(), POLLIN, 0}};
+            pollfd waitFor[2] = { { 0, POLLIN, 0 }, { window.connectionFd(), POLLIN, 0 } };
             window.HandleEvents();
             if (::poll(waitFor, 2, -1) < 0) {
                 continue;
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
             char buffer[4096];
             const ssize_t got = ::read(0, buffer, sizeof buffer);
             if (got <= 0) {
-                break;  // the driver has gone: the game closes
+                break; // the driver has gone: the game closes
             }
             pending.append(buffer, static_cast<std::size_t>(got));
             std::size_t end;
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
                 pending.erase(0, end + 1);
                 std::string answer = runner.Run(line);
                 if (runner.exitRequested()) {
-                    window.Close();  // gone before the driver hears "bye"
+                    window.Close(); // gone before the driver hears "bye"
                 }
                 std::printf("%s\n", answer.c_str());
                 std::fflush(stdout);

@@ -17,112 +17,113 @@ extern char** environ;
 namespace testsupport {
 namespace {
 
-using namespace std::chrono_literals;
+    using namespace std::chrono_literals;
 
-const std::vector<std::string> kAsNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const std::vector<std::string> kAsNobody = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
 
-std::string Hex(std::string_view bytes)
-{
-    std::string text;
-    char pair[3];
-    for (unsigned char byte : bytes) {
-        std::snprintf(pair, sizeof pair, "%02x", byte);
-        text += pair;
-    }
-    return text;
-}
-
-std::string Address(std::uint32_t address)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%x", address);
-    return text;
-}
-
-std::string FloatText(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
-}
-
-// Starts the program with its standard input and output on pipes.
-int Spawn(const std::vector<std::string>& args, int& toChild, int& fromChild)
-{
-    int in[2];
-    int out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-        throw std::runtime_error("no pipe for the child");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    if (failed != 0) {
-        ::close(in[1]);
-        ::close(out[0]);
-        throw std::runtime_error("cannot start " + args.front());
-    }
-    toChild = in[1];
-    fromChild = out[0];
-    return pid;
-}
-
-bool WaitForExit(int pid, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
-        if (done == pid || done < 0) {
-            return true;
+    std::string Hex(std::string_view bytes)
+    {
+        std::string text;
+        char pair[3];
+        for (unsigned char byte : bytes) {
+            std::snprintf(pair, sizeof pair, "%02x", byte);
+            text += pair;
         }
-        std::this_thread::sleep_for(2ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
-}
-
-void EndProcess(int pid)
-{
-    if (!WaitForExit(pid, 5s)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+        return text;
     }
-}
 
-// One line from the descriptor, waiting at most the timeout.
-std::string ReadLineFrom(int fd, std::string& pending, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (pending.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd waitFor{fd, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&waitFor, 1, static_cast<int>(left.count())) <= 0) {
-            throw std::runtime_error("no answer from the child");
-        }
-        char buffer[4096];
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got <= 0) {
-            throw std::runtime_error("the child closed its output");
-        }
-        pending.append(buffer, static_cast<std::size_t>(got));
+    std::string Address(std::uint32_t address)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%x", address);
+        return text;
     }
-    const std::size_t end = pending.find('\n');
-    std::string line = pending.substr(0, end);
-    pending.erase(0, end + 1);
-    return line;
-}
 
-}  // namespace
+    std::string FloatText(float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+        return text;
+    }
+
+    // Starts the program with its standard input and output on pipes.
+    int Spawn(const std::vector<std::string>& args, int& toChild, int& fromChild)
+    {
+        int in[2];
+        int out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+            throw std::runtime_error("no pipe for the child");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        std::vector<char*> argv;
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        if (failed != 0) {
+            ::close(in[1]);
+            ::close(out[0]);
+            throw std::runtime_error("cannot start " + args.front());
+        }
+        toChild = in[1];
+        fromChild = out[0];
+        return pid;
+    }
+
+    bool WaitForExit(int pid, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        do {
+            const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+            if (done == pid || done < 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(2ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    void EndProcess(int pid)
+    {
+        if (!WaitForExit(pid, 5s)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // One line from the descriptor, waiting at most the timeout.
+    std::string ReadLineFrom(int fd, std::string& pending, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (pending.find('\n') == std::string::npos) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd waitFor { fd, POLLIN, 0 };
+            if (left.count() <= 0 || ::poll(&waitFor, 1, static_cast<int>(left.count())) <= 0) {
+                throw std::runtime_error("no answer from the child");
+            }
+            char buffer[4096];
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got <= 0) {
+                throw std::runtime_error("the child closed its output");
+            }
+            pending.append(buffer, static_cast<std::size_t>(got));
+        }
+        const std::size_t end = pending.find('\n');
+        std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        return line;
+    }
+
+} // namespace
 
 GameStandIn::GameStandIn(GameStandInOptions options)
 {
@@ -130,8 +131,8 @@ GameStandIn::GameStandIn(GameStandInOptions options)
     if (options.asNobody) {
         args = kAsNobody;
     }
-    args.insert(args.end(), {GAME_STANDIN_PATH, "--class", options.windowClass, "--title", options.title});
-    ::signal(SIGPIPE, SIG_IGN);  // a stand-in that has gone must not take the test with it
+    args.insert(args.end(), { GAME_STANDIN_PATH, "--class", options.windowClass, "--title", options.title });
+    ::signal(SIGPIPE, SIG_IGN); // a stand-in that has gone must not take the test with it
     pid_ = Spawn(args, toChild_, fromChild_);
     running_ = true;
     try {
@@ -143,8 +144,8 @@ GameStandIn::GameStandIn(GameStandInOptions options)
         }
         window_ = window;
         const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (!platform::FindWindow(options.windowClass, options.title) ||
-               platform::WindowProcessId(window_) != pid_) {
+        while (
+            !platform::FindWindow(options.windowClass, options.title) || platform::WindowProcessId(window_) != pid_) {
             if (std::chrono::steady_clock::now() > deadline) {
                 throw std::runtime_error("game stand-in window not found");
             }
@@ -249,7 +250,7 @@ void GameStandIn::Stop()
     const std::string exit = "exit\n";
     if (::write(toChild_, exit.data(), exit.size()) == static_cast<ssize_t>(exit.size())) {
         try {
-            ReadLine();  // "bye": the window is destroyed by then
+            ReadLine(); // "bye": the window is destroyed by then
         } catch (const std::exception&) {
         }
     }
@@ -285,4 +286,4 @@ std::string RunGameReader(const std::vector<std::string>& args, bool asNobody)
     return line;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

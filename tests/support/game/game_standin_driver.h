@@ -14,7 +14,7 @@ namespace testsupport {
 struct GameStandInOptions {
     std::string windowClass = "Fifa 07Class";
     std::string title = "FIFA 07";
-    bool asNobody = false;  // run as uid/gid 65534
+    bool asNobody = false; // run as uid/gid 65534
 };
 
 // Runs the game stand-in (a separate process with the game's memory and
@@ -65,4 +65,4 @@ private:
 // uid/gid 65534 when asked, and gives what it printed (without the line end).
 std::string RunGameReader(const std::vector<std::string>& args, bool asNobody = false);
 
-}  // namespace testsupport
+} // namespace testsupport

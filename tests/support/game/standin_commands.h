@@ -16,7 +16,10 @@ class GameWindow;
 // writes nothing unless every triple is valid. Failures answer "error WHY".
 class CommandRunner {
 public:
-    explicit CommandRunner(GameWindow& window) : window_(window) {}
+    explicit CommandRunner(GameWindow& window)
+        : window_(window)
+    {
+    }
 
     std::string Run(std::string_view line);
     bool exitRequested() const { return exitRequested_; }
@@ -26,4 +29,4 @@ private:
     bool exitRequested_ = false;
 };
 
-}  // namespace standin
+} // namespace standin

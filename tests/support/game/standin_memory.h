@@ -10,11 +10,11 @@ namespace standin {
 
 struct Range {
     std::uint64_t begin;
-    std::uint64_t end;  // one past the last byte
+    std::uint64_t end; // one past the last byte
 };
 
-inline constexpr Range kSettingsRange{0x0091A000, 0x0091B000};
-inline constexpr Range kMatchRange{0x009E8000, 0x00A91000};
+inline constexpr Range kSettingsRange { 0x0091A000, 0x0091B000 };
+inline constexpr Range kMatchRange { 0x009E8000, 0x00A91000 };
 
 // Maps both ranges (read-write, zeroed) without replacing anything; returns
 // an explanation when that fails, else an empty text.
@@ -23,4 +23,4 @@ std::string MapGameMemory();
 // True when [address, address + width) lies inside one mapped range.
 bool Inside(std::uint64_t address, std::size_t width);
 
-}  // namespace standin
+} // namespace standin

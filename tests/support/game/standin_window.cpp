@@ -11,10 +11,10 @@
 namespace standin {
 namespace {
 
-constexpr long kNormalState = 1;
-constexpr long kIconicState = 3;
+    constexpr long kNormalState = 1;
+    constexpr long kIconicState = 3;
 
-}  // namespace
+} // namespace
 
 GameWindow::GameWindow(const std::string& windowClass, const std::string& title)
 {
@@ -24,19 +24,19 @@ GameWindow::GameWindow(const std::string& windowClass, const std::string& title)
     }
     const int screen = DefaultScreen(display_);
     window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 640, 480, 0,
-                                  BlackPixel(display_, screen), BlackPixel(display_, screen));
+        BlackPixel(display_, screen), BlackPixel(display_, screen));
 
     std::string instance = "fifa07";
     std::string className = windowClass;
-    XClassHint hint{instance.data(), className.data()};
+    XClassHint hint { instance.data(), className.data() };
     XSetClassHint(display_, window_, &hint);
     XStoreName(display_, window_, title.c_str());
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
-                    XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+        XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
     long pid = ::getpid();
-    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(&pid), 1);
 
     XSelectInput(display_, window_, StructureNotifyMask);
     XMapWindow(display_, window_);
@@ -65,9 +65,9 @@ bool GameWindow::WindowManagerRunning() const
 void GameWindow::SetWmState(long state)
 {
     const Atom wmState = XInternAtom(display_, "WM_STATE", False);
-    long data[2] = {state, None};
-    XChangeProperty(display_, window_, wmState, wmState, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data), 2);
+    long data[2] = { state, None };
+    XChangeProperty(
+        display_, window_, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(data), 2);
 }
 
 void GameWindow::Iconify()
@@ -113,4 +113,4 @@ void GameWindow::Close()
     display_ = nullptr;
 }
 
-}  // namespace standin
+} // namespace standin

@@ -35,4 +35,4 @@ private:
     unsigned long window_ = 0;
 };
 
-}  // namespace standin
+} // namespace standin

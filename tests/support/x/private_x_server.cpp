@@ -16,48 +16,49 @@
 namespace testsupport {
 namespace {
 
-// Reads what Xvfb writes to the display fd: its display number and a line end.
-std::string ReadDisplayNumber(int fd, std::chrono::milliseconds timeout)
-{
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (text.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            break;
+    // Reads what Xvfb writes to the display fd: its display number and a line end.
+    std::string ReadDisplayNumber(int fd, std::chrono::milliseconds timeout)
+    {
+        std::string text;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (text.find('\n') == std::string::npos) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                break;
+            }
+            pollfd waitFor { fd, POLLIN, 0 };
+            if (::poll(&waitFor, 1, static_cast<int>(left.count())) <= 0) {
+                break;
+            }
+            char buffer[32];
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(got));
         }
-        pollfd waitFor{fd, POLLIN, 0};
-        if (::poll(&waitFor, 1, static_cast<int>(left.count())) <= 0) {
-            break;
+        if (std::size_t end = text.find('\n'); end != std::string::npos) {
+            return text.substr(0, end);
         }
-        char buffer[32];
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
+        return {};
     }
-    if (std::size_t end = text.find('\n'); end != std::string::npos) {
-        return text.substr(0, end);
-    }
-    return {};
-}
 
-bool WaitForExit(int pid, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || done < 0) {
-            return true;
+    bool WaitForExit(int pid, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            const pid_t done = ::waitpid(pid, &status, WNOHANG);
+            if (done == pid || done < 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return false;
     }
-    return false;
-}
 
-}  // namespace
+} // namespace
 
 PrivateXServer::PrivateXServer()
 {
@@ -66,8 +67,8 @@ PrivateXServer::PrivateXServer()
         throw std::runtime_error("PrivateXServer: no pipe");
     }
     const std::string displayFd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb",   "-displayfd", displayFd,     "-screen",   "0",
-                                     "1024x768x24", "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args
+        = { "Xvfb", "-displayfd", displayFd, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset" };
     std::vector<char*> argv;
     for (auto& arg : args) {
         argv.push_back(arg.data());
@@ -93,7 +94,7 @@ PrivateXServer::PrivateXServer()
             ::dup2(null, 1);
             ::dup2(null, 2);
         }
-        ::fcntl(fds[1], F_SETFD, 0);  // Xvfb writes its display number here
+        ::fcntl(fds[1], F_SETFD, 0); // Xvfb writes its display number here
         ::execvp("Xvfb", argv.data());
         ::_exit(127);
     }
@@ -121,4 +122,4 @@ PrivateXServer::~PrivateXServer()
     }
 }
 
-}  // namespace testsupport
+} // namespace testsupport

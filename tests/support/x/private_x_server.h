@@ -8,7 +8,7 @@ namespace testsupport {
 // the object goes. It dies with the test process if that is killed.
 class PrivateXServer {
 public:
-    PrivateXServer();  // throws std::runtime_error when Xvfb does not start
+    PrivateXServer(); // throws std::runtime_error when Xvfb does not start
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
@@ -22,4 +22,4 @@ private:
     std::string display_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport
