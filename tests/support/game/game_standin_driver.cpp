@@ -9,7 +9,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <stdlib.h>
 #include <thread>
 
 extern char** environ;
@@ -20,6 +23,54 @@ namespace {
     using namespace std::chrono_literals;
 
     const std::vector<std::string> kAsNobody = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+
+    // A copy of a test program that uid 65534 may run even when the build
+    // folder lies where only root may enter; removed when the tests end.
+    class NobodyCopies {
+    public:
+        ~NobodyCopies()
+        {
+            if (!folder_.empty()) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder_, ignored);
+            }
+        }
+
+        std::string PathOf(const std::string& program)
+        {
+            std::lock_guard lock(mutex_);
+            if (folder_.empty()) {
+                std::string pattern = (std::filesystem::temp_directory_path() / "harbinet-nobody-XXXXXX").string();
+                if (::mkdtemp(pattern.data()) == nullptr) {
+                    throw std::runtime_error("no folder for programs run as another user");
+                }
+                folder_ = pattern;
+                std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+            }
+            const std::filesystem::path copy = folder_ / std::filesystem::path(program).filename();
+            if (!std::filesystem::exists(copy)) {
+                std::filesystem::copy_file(program, copy);
+                std::filesystem::permissions(copy, std::filesystem::perms(0755));
+            }
+            return copy.string();
+        }
+
+    private:
+        std::mutex mutex_;
+        std::filesystem::path folder_;
+    };
+
+    // The command line that runs the program, as uid/gid 65534 when asked.
+    std::vector<std::string> CommandFor(const std::string& program, bool asNobody)
+    {
+        if (!asNobody) {
+            return { program };
+        }
+        static NobodyCopies copies;
+        std::vector<std::string> command = kAsNobody;
+        command.push_back(copies.PathOf(program));
+        return command;
+    }
 
     std::string Hex(std::string_view bytes)
     {
@@ -127,11 +178,8 @@ namespace {
 
 GameStandIn::GameStandIn(GameStandInOptions options)
 {
-    std::vector<std::string> args;
-    if (options.asNobody) {
-        args = kAsNobody;
-    }
-    args.insert(args.end(), { GAME_STANDIN_PATH, "--class", options.windowClass, "--title", options.title });
+    std::vector<std::string> args = CommandFor(GAME_STANDIN_PATH, options.asNobody);
+    args.insert(args.end(), { "--class", options.windowClass, "--title", options.title });
     ::signal(SIGPIPE, SIG_IGN); // a stand-in that has gone must not take the test with it
     pid_ = Spawn(args, toChild_, fromChild_);
     running_ = true;
@@ -262,11 +310,7 @@ void GameStandIn::Stop()
 
 std::string RunGameReader(const std::vector<std::string>& args, bool asNobody)
 {
-    std::vector<std::string> command;
-    if (asNobody) {
-        command = kAsNobody;
-    }
-    command.push_back(GAME_READER_PATH);
+    std::vector<std::string> command = CommandFor(GAME_READER_PATH, asNobody);
     command.insert(command.end(), args.begin(), args.end());
     int toChild = -1;
     int fromChild = -1;
