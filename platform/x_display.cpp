@@ -12,7 +12,6 @@
 namespace platform::x11 {
 namespace {
 
-    std::atomic<int> g_lastError { 0 };
     std::atomic<Display*> g_ownDisplay { nullptr };
     XIOErrorHandler g_previousIoHandler = nullptr;
 
@@ -26,9 +25,8 @@ namespace {
         return g_previousIoHandler != nullptr ? g_previousIoHandler(display) : 0;
     }
 
-    int IgnoreError(Display*, XErrorEvent* event)
+    int IgnoreError(Display*, XErrorEvent*)
     {
-        g_lastError = event->error_code;
         return 0;
     }
 
@@ -126,11 +124,6 @@ bool Usable(Display* display)
 unsigned long InternedAtom(const char* name)
 {
     return Owner().Atom(name);
-}
-
-int TakeLastError()
-{
-    return g_lastError.exchange(0);
 }
 
 } // namespace platform::x11

@@ -24,8 +24,4 @@ unsigned long InternedAtom(const char* name);
 // after that (the next Connection() replaces it).
 bool Usable(Display* display);
 
-// The last X error code seen by the ignoring handler since the last call, then
-// cleared; 0 when none came.
-int TakeLastError();
-
 } // namespace platform::x11
