@@ -70,6 +70,12 @@ void GameWindow::SetWmState(long state)
         display_, window_, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(data), 2);
 }
 
+bool GameWindow::Mapped() const
+{
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes(display_, window_, &attributes) != 0 && attributes.map_state != IsUnmapped;
+}
+
 void GameWindow::Iconify()
 {
     XIconifyWindow(display_, window_, DefaultScreen(display_));
@@ -94,8 +100,10 @@ void GameWindow::HandleEvents()
     while (XPending(display_) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
-        // Mapped again by someone else (brought to the front): no longer minimised.
-        if (event.type == MapNotify && event.xmap.window == window_ && !WindowManagerRunning()) {
+        // Mapped again by someone else (brought to the front): no longer
+        // minimised. A late notice of a mapping that an iconify has since
+        // undone changes nothing.
+        if (event.type == MapNotify && event.xmap.window == window_ && !WindowManagerRunning() && Mapped()) {
             SetWmState(kNormalState);
             XFlush(display_);
         }

@@ -29,6 +29,7 @@ public:
 
 private:
     bool WindowManagerRunning() const;
+    bool Mapped() const;
     void SetWmState(long state);
 
     Display* display_ = nullptr;
