@@ -1,6 +1,7 @@
 #include "patcher/zip_obj.h"
 
 #include "patcher/zip_archive_writer.h"
+#include "platform/ascii_text.h"
 #include "platform/dos_time.h"
 #include "platform/file_attributes.h"
 
@@ -67,21 +68,6 @@ std::string Format(const std::string& pattern, const std::vector<std::string>& a
         }
     }
     return out;
-}
-
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
 }
 
 void RemoveTrailingSeparator(std::string& folder)
@@ -182,7 +168,7 @@ void TZipObj::AddFolder(std::string folder, std::vector<std::string>& list)
             AddFolder(name, list);
         bool listed = false;
         for (const std::string& existing : list)
-            if (EqualNoCase(existing, name)) {
+            if (platform::EqualsIgnoringAsciiCase(existing, name)) {
                 listed = true;
                 break;
             }
@@ -234,7 +220,7 @@ int TZipObj::ZipFiles(std::vector<std::string>& list, const std::string& archive
     const std::string base = PrepareFileList(list);
 
     for (auto it = list.begin(); it != list.end(); ++it)
-        if (EqualNoCase(*it, archiveName)) {
+        if (platform::EqualsIgnoringAsciiCase(*it, archiveName)) {
             list.erase(it);
             break;
         }

@@ -2,10 +2,9 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
-#include <cctype>
 #include <mutex>
 
+#include "platform/ascii_text.h"
 #include "platform/message_pump.h"
 
 namespace platform {
@@ -108,13 +107,6 @@ namespace {
             transfer->status_line = std::string(line);
         }
         return bytes;
-    }
-
-    bool SameHeaderName(std::string_view a, std::string_view b)
-    {
-        return std::ranges::equal(a, b, [](char x, char y) {
-            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-        });
     }
 
 } // namespace
@@ -221,7 +213,7 @@ void HttpClient::SetPumpMessagesWhileWaiting(bool pump)
 void HttpClient::SetRequestHeader(std::string name, std::string value)
 {
     for (HttpHeader& header : impl_->headers) {
-        if (SameHeaderName(header.name, name)) {
+        if (EqualsIgnoringAsciiCase(header.name, name)) {
             header.value = std::move(value);
             return;
         }

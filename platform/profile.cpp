@@ -1,5 +1,7 @@
 #include "platform/profile.h"
 
+#include "platform/ascii_text.h"
+
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -18,18 +20,6 @@ namespace {
             return {};
         const auto last = text.find_last_not_of(kBlanks);
         return text.substr(first, last - first + 1);
-    }
-
-    bool SameName(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-            if (lower(a[i]) != lower(b[i]))
-                return false;
-        }
-        return true;
     }
 
     // One line of the file: its text without the line end, and the line end it had.
@@ -114,7 +104,7 @@ namespace {
                 found->end = i;
                 return found;
             }
-            if (SameName(*header, section))
+            if (EqualsIgnoringAsciiCase(*header, section))
                 found = SectionRange { i, i + 1, lines.size() };
         }
         return found;
@@ -124,7 +114,7 @@ namespace {
     {
         for (std::size_t i = range.begin; i < range.end; ++i) {
             const auto name = KeyOf(lines[i].text);
-            if (name && SameName(*name, key))
+            if (name && EqualsIgnoringAsciiCase(*name, key))
                 return i;
         }
         return std::nullopt;

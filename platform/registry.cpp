@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/ascii_text.h"
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,21 +14,6 @@ namespace platform::registry {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
 
 // Key paths name the same key with or without outer backslashes.
 std::string NormalPath(std::string_view path)
@@ -264,7 +251,7 @@ std::optional<std::size_t> FindHeader(const Lines& lines, std::string_view path)
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto header = HeaderPath(lines[i]);
-        if (header && EqualNoCase(*header, path))
+        if (header && EqualsIgnoringAsciiCase(*header, path))
             return i;
     }
     return std::nullopt;
@@ -276,10 +263,10 @@ bool KeyExists(const Lines& lines, std::string_view path)
         const auto header = HeaderPath(line);
         if (!header)
             continue;
-        if (EqualNoCase(*header, path))
+        if (EqualsIgnoringAsciiCase(*header, path))
             return true;
         if (header->size() > path.size() && (*header)[path.size()] == '\\'
-            && EqualNoCase(std::string_view(*header).substr(0, path.size()), path))
+            && EqualsIgnoringAsciiCase(std::string_view(*header).substr(0, path.size()), path))
             return true;
     }
     return false;
@@ -367,7 +354,7 @@ std::optional<std::string> Key::ReadString(std::string_view name) const
     const std::size_t end = SectionEnd(*lines, *header);
     for (std::size_t i = *header + 1; i < end; ++i) {
         const auto value = ParseValue((*lines)[i]);
-        if (value && EqualNoCase(value->name, name))
+        if (value && EqualsIgnoringAsciiCase(value->name, name))
             return value->text;
     }
     return std::nullopt;
@@ -388,7 +375,7 @@ bool Key::WriteString(std::string_view name, std::string_view value) const
     for (std::size_t i = *header + 1; i < end; ++i) {
         const std::string& line = (*lines)[i];
         const auto parsed = ParseValue(line);
-        if (parsed && EqualNoCase(parsed->name, name)) {
+        if (parsed && EqualsIgnoringAsciiCase(parsed->name, name)) {
             (*lines)[i] = ValueText(parsed->name, value);
             return WriteHive(hive_, std::move(*lines));
         }
