@@ -132,6 +132,18 @@ void TCipher::RequireKey() const {
   }
 }
 
+// A last block shorter than the block size is coded the same way in both
+// directions: XORed with the encrypted feedback, which then takes that in.
+void TCipher::CodeLastPartialBlock(const std::uint8_t* source, std::uint8_t* destination,
+                                   std::size_t length) {
+  const std::size_t block = BlockBytes();
+  std::uint8_t* f = feedback_.get();
+  std::memcpy(scratch_.get(), f, block);
+  EncodeBlock(scratch_.get());
+  XorBytes(source, scratch_.get(), length, destination);
+  XorBytes(f, scratch_.get(), block, f);
+}
+
 void TCipher::EncodeData(const std::uint8_t* source, std::uint8_t* destination,
                          std::size_t length) {
   RequireKey();
@@ -145,12 +157,7 @@ void TCipher::EncodeData(const std::uint8_t* source, std::uint8_t* destination,
     destination += block;
     length -= block;
   }
-  if (length > 0) {
-    std::memcpy(scratch_.get(), f, block);
-    EncodeBlock(scratch_.get());
-    XorBytes(source, scratch_.get(), length, destination);
-    XorBytes(f, scratch_.get(), block, f);
-  }
+  if (length > 0) CodeLastPartialBlock(source, destination, length);
 }
 
 void TCipher::DecodeData(const std::uint8_t* source, std::uint8_t* destination,
@@ -169,12 +176,7 @@ void TCipher::DecodeData(const std::uint8_t* source, std::uint8_t* destination,
     destination += block;
     length -= block;
   }
-  if (length > 0) {
-    std::memcpy(scratch_.get(), f, block);
-    EncodeBlock(scratch_.get());
-    XorBytes(source, scratch_.get(), length, destination);
-    XorBytes(f, scratch_.get(), block, f);
-  }
+  if (length > 0) CodeLastPartialBlock(source, destination, length);
 }
 
 void TCipher::EncodeFileTo(const std::string& source, const std::string& destination) {

@@ -113,6 +113,8 @@ class TCipher : public TProtection {
  private:
   std::size_t BlockBytes() const { return static_cast<std::size_t>(block_size_); }
   void RequireKey() const;
+  void CodeLastPartialBlock(const std::uint8_t* source, std::uint8_t* destination,
+                            std::size_t length);
 
   std::uint8_t chain_mode_ = XorFeedbackChaining;
   std::shared_ptr<THash> hash_;
