@@ -150,29 +150,47 @@ Received ReadRaw(int fd, std::uint16_t id, std::uint16_t sequence)
     return result;
 }
 
+// One message from a datagram socket with its sender and its ancillary data.
+// Not copied: the message header points into the rest.
+struct DatagramMessage {
+    std::array<std::uint8_t, 1500> buffer {};
+    std::array<char, 512> control {};
+    sockaddr_in peer {};
+    iovec io {};
+    msghdr header {};
+
+    DatagramMessage() = default;
+    DatagramMessage(const DatagramMessage&) = delete;
+    DatagramMessage& operator=(const DatagramMessage&) = delete;
+
+    ssize_t Receive(int fd, int flags)
+    {
+        io = { buffer.data(), buffer.size() };
+        header = {};
+        header.msg_name = &peer;
+        header.msg_namelen = sizeof peer;
+        header.msg_iov = &io;
+        header.msg_iovlen = 1;
+        header.msg_control = control.data();
+        header.msg_controllen = control.size();
+        return ::recvmsg(fd, &header, flags);
+    }
+};
+
 // One echo reply from a datagram socket: the ICMP part only; the time to live
 // comes as ancillary data.
 Received ReadDatagram(int fd, std::uint16_t sequence)
 {
-    std::array<std::uint8_t, 1500> buffer {};
-    std::array<char, 256> control {};
-    sockaddr_in from {};
-    iovec io { buffer.data(), buffer.size() };
-    msghdr message {};
-    message.msg_name = &from;
-    message.msg_namelen = sizeof from;
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
-    const ssize_t got = ::recvmsg(fd, &message, 0);
+    DatagramMessage message;
+    const ssize_t got = message.Receive(fd, 0);
     Received result;
     if (got < 8)
         return result;
-    result.match = Classify(buffer[0], buffer.data(), static_cast<std::size_t>(got), 0, sequence, false);
+    const std::uint8_t* icmp = message.buffer.data();
+    result.match = Classify(icmp[0], icmp, static_cast<std::size_t>(got), 0, sequence, false);
     result.reply.bytesReceived = static_cast<int>(got) + kIpHeaderSize;
-    result.reply.fromAddress = Dotted(from.sin_addr);
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+    result.reply.fromAddress = Dotted(message.peer.sin_addr);
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message.header); c; c = CMSG_NXTHDR(&message.header, c)) {
         if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TTL) {
             int ttl = 0;
             std::memcpy(&ttl, CMSG_DATA(c), sizeof ttl);
@@ -185,22 +203,12 @@ Received ReadDatagram(int fd, std::uint16_t sequence)
 // An ICMP error about our request, queued on a datagram socket.
 Received ReadDatagramError(int fd)
 {
-    std::array<std::uint8_t, 1500> buffer {};
-    std::array<char, 512> control {};
-    sockaddr_in target {};
-    iovec io { buffer.data(), buffer.size() };
-    msghdr message {};
-    message.msg_name = &target;
-    message.msg_namelen = sizeof target;
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
+    DatagramMessage message;
     Received result;
-    const ssize_t got = ::recvmsg(fd, &message, MSG_ERRQUEUE);
+    const ssize_t got = message.Receive(fd, MSG_ERRQUEUE);
     if (got < 0)
         return result;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message.header); c; c = CMSG_NXTHDR(&message.header, c)) {
         if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR)
             continue;
         sock_extended_err err {};
