@@ -1,23 +1,14 @@
 #include "patcher/archive_name.h"
 
+#include "tests/support/local_time.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 namespace {
 
-std::tm Local(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return t;
-}
+using testsupport::LocalTm;
 
 TEST(ArchiveName, FromTheUsersDateAndTimeForms)
 {
@@ -28,11 +19,11 @@ TEST(ArchiveName, FromTheUsersDateAndTimeForms)
         const char* archive;
     };
     const Case cases[] = {
-        { "de_DE.UTF-8", Local(2007, 4, 15, 1, 51, 43), "15.04.2007 01:51:43", "15.04.2007_01.51.43.lps" },
-        { "de_DE.UTF-8", Local(2007, 4, 15, 0, 0, 0), "15.04.2007", "15.04.2007.lps" },
-        { "de_DE.UTF-8", Local(2007, 4, 15, 0, 0, 1), "15.04.2007 00:00:01", "15.04.2007_00.00.01.lps" },
-        { "en_US.UTF-8", Local(2007, 4, 15, 13, 51, 43), "04/15/2007 01:51:43 PM", "04.15.2007_01.51.43_PM.lps" },
-        { "C", Local(2007, 4, 15, 1, 51, 43), "04/15/07 01:51:43", "04.15.07_01.51.43.lps" },
+        { "de_DE.UTF-8", LocalTm(2007, 4, 15, 1, 51, 43), "15.04.2007 01:51:43", "15.04.2007_01.51.43.lps" },
+        { "de_DE.UTF-8", LocalTm(2007, 4, 15, 0, 0, 0), "15.04.2007", "15.04.2007.lps" },
+        { "de_DE.UTF-8", LocalTm(2007, 4, 15, 0, 0, 1), "15.04.2007 00:00:01", "15.04.2007_00.00.01.lps" },
+        { "en_US.UTF-8", LocalTm(2007, 4, 15, 13, 51, 43), "04/15/2007 01:51:43 PM", "04.15.2007_01.51.43_PM.lps" },
+        { "C", LocalTm(2007, 4, 15, 1, 51, 43), "04/15/07 01:51:43", "04.15.07_01.51.43.lps" },
     };
     for (const Case& c : cases) {
         setenv("LC_ALL", c.locale, 1);

@@ -1,6 +1,7 @@
 #include "patcher/match_report_writer.h"
 
 #include "report_fixture.h"
+#include "tests/support/local_time.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,8 @@ namespace memory = common::game_memory;
 using patcher::MatchReportWriter;
 using patcher::MatchWatch;
 using testsupport::GameStandIn;
+using testsupport::LocalTimeT;
 using testsupport::ReportWorld;
-
-std::time_t At(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
 
 MatchWatch WatchedMatch()
 {
@@ -52,7 +41,7 @@ protected:
                                            pauses.push_back(ms);
                                            game.SetFloat(memory::kEndMarker, markerAfterPause);
                                        },
-            .now = [] { return At(2007, 4, 15, 1, 51, 43); } });
+            .now = [] { return LocalTimeT(2007, 4, 15, 1, 51, 43); } });
     }
 
     std::vector<std::uint32_t> pauses;

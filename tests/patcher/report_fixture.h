@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/game_memory_map.h"
+#include "crlf_lines.h"
 #include "platform/codec.h"
 #include "scratch_folder.h"
 #include "tests/support/game/game_standin_driver.h"
@@ -75,23 +76,6 @@ private:
     std::unique_ptr<ClosedPort> closedFallback_;
     std::unique_ptr<ScopedSettings> settings_;
 };
-
-// The lines of a report file: CR LF ends every line, the last too.
-inline std::vector<std::string> CrLfLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start) + "<no line end>");
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 // The lines of "match.lst" decoded, the digest line as it is, and whether
 // the digest is the MD5 of the nine decoded lines joined.

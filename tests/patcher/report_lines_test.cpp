@@ -1,6 +1,7 @@
 #include "patcher/report_lines.h"
 
 #include "platform/codec.h"
+#include "tests/patcher/crlf_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 namespace {
 
 using namespace patcher;
+using testsupport::CrLfLines;
 
 MatchFacts GermanMatch()
 {
@@ -102,22 +104,6 @@ TEST(ReportLines, Names)
     EXPECT_EQ(EndKindOf(std::nullopt), 2);
 }
 
-std::vector<std::string> SplitCrLf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start) + "<no line end>");
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
 TEST(ReportLines, MatchListHasNineEncodedLinesAndTheDigest)
 {
     for (const bool withUser : { true, false }) {
@@ -125,7 +111,7 @@ TEST(ReportLines, MatchListHasNineEncodedLinesAndTheDigest)
         if (!withUser)
             facts.userName.clear();
         const ReportLines lines = ComposeReportLines(facts);
-        const std::vector<std::string> file = SplitCrLf(MatchListText(lines));
+        const std::vector<std::string> file = CrLfLines(MatchListText(lines));
         ASSERT_EQ(file.size(), 10u);
         std::string joined;
         for (std::size_t i = 0; i < 9; ++i) {
@@ -157,7 +143,7 @@ TEST(ReportLines, ProcessLists)
     std::vector<std::string> many;
     for (int i = 0; i < 300; ++i)
         many.push_back("process" + std::to_string(i));
-    EXPECT_EQ(SplitCrLf(ProcessListText(many)).size(), 300u);
+    EXPECT_EQ(CrLfLines(ProcessListText(many)).size(), 300u);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/dos_time.h"
 
+#include "tests/support/local_time.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,26 +11,16 @@
 
 namespace {
 
-std::tm Local(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t {};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return t;
-}
+using testsupport::LocalTm;
 
 TEST(DosTime, PacksDateHighAndTimeLow)
 {
     const std::pair<std::tm, std::uint32_t> cases[] = {
-        { Local(2007, 4, 15, 1, 51, 43), 0x368F0E75 },
-        { Local(1980, 1, 1, 0, 0, 0), 0x00210000 },
-        { Local(1979, 12, 31, 23, 59, 59), 0x00210000 },
-        { Local(2107, 12, 31, 23, 59, 58), 0xFF9FBF7D },
-        { Local(2108, 1, 1, 0, 0, 0), 0xFF9FBF7D },
+        { LocalTm(2007, 4, 15, 1, 51, 43), 0x368F0E75 },
+        { LocalTm(1980, 1, 1, 0, 0, 0), 0x00210000 },
+        { LocalTm(1979, 12, 31, 23, 59, 59), 0x00210000 },
+        { LocalTm(2107, 12, 31, 23, 59, 58), 0xFF9FBF7D },
+        { LocalTm(2108, 1, 1, 0, 0, 0), 0xFF9FBF7D },
     };
     for (const auto& [local, expected] : cases)
         EXPECT_EQ(platform::DosDateTime(local), expected) << local.tm_year + 1900;

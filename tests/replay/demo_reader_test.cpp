@@ -10,6 +10,7 @@
 
 #include "replay/demo_header.h"
 #include "replay/demo_writer.h"
+#include "tests/replay/demo_record_expect.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ using replay::DemoHeader;
 using replay::DemoRecord;
 using replay::RecordStatus;
 using replay::SessionId;
+using replaytest::ExpectSameRecord;
 
 const SessionId kSession { { 3, 7, 1, 11, 9, 5, 21, 11, 45 } };
 
@@ -38,23 +40,6 @@ DemoRecord NumberedRecord(int n)
     }
     record.minimised = n % 2;
     return record;
-}
-
-void ExpectSameRecord(const DemoRecord& got, const DemoRecord& want)
-{
-    EXPECT_EQ(got.clock, want.clock);
-    EXPECT_EQ(got.awayGoals, want.awayGoals);
-    EXPECT_EQ(got.homeGoals, want.homeGoals);
-    EXPECT_EQ(got.homeTeamId, want.homeTeamId);
-    EXPECT_EQ(got.awayTeamId, want.awayTeamId);
-    EXPECT_EQ(got.ballHeight, want.ballHeight);
-    EXPECT_EQ(got.ball.first, want.ball.first);
-    EXPECT_EQ(got.ball.second, want.ball.second);
-    for (std::size_t i = 0; i < DemoRecord::kPlayers; ++i) {
-        EXPECT_EQ(got.players[i].first, want.players[i].first) << "player " << i + 1;
-        EXPECT_EQ(got.players[i].second, want.players[i].second) << "player " << i + 1;
-    }
-    EXPECT_EQ(got.minimised, want.minimised);
 }
 
 void ExpectAllZero(const DemoRecord& record)

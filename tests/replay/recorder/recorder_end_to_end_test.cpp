@@ -12,6 +12,7 @@
 
 #include "replay/demo_reader.h"
 #include "replay/session_id.h"
+#include "tests/replay/demo_record_expect.h"
 #include "tests/replay/recorder/match_moment.h"
 #include "tests/replay/recorder/recorder_process.h"
 #include "tests/support/game/game_standin_driver.h"
@@ -24,6 +25,7 @@ using recordertest::MatchMoment;
 using recordertest::RecorderProcess;
 using recordertest::WaitUntil;
 using replay::DemoRecord;
+using replaytest::ExpectSameRecord;
 
 constexpr std::uint32_t kClock = 0x00A8FFEC;
 
@@ -52,23 +54,6 @@ DemoContent ReadDemo(const fs::path& path)
     }
     std::fclose(file);
     return demo;
-}
-
-void ExpectRecord(const DemoRecord& got, const DemoRecord& want)
-{
-    EXPECT_EQ(got.clock, want.clock);
-    EXPECT_EQ(got.awayGoals, want.awayGoals);
-    EXPECT_EQ(got.homeGoals, want.homeGoals);
-    EXPECT_EQ(got.homeTeamId, want.homeTeamId);
-    EXPECT_EQ(got.awayTeamId, want.awayTeamId);
-    EXPECT_EQ(got.ballHeight, want.ballHeight);
-    EXPECT_EQ(got.ball.first, want.ball.first);
-    EXPECT_EQ(got.ball.second, want.ball.second);
-    for (std::size_t i = 0; i < got.players.size(); ++i) {
-        EXPECT_EQ(got.players[i].first, want.players[i].first) << "record player " << i + 1;
-        EXPECT_EQ(got.players[i].second, want.players[i].second) << "record player " << i + 1;
-    }
-    EXPECT_EQ(got.minimised, want.minimised);
 }
 
 class RecorderEndToEndTest : public ::testing::Test {
@@ -185,12 +170,12 @@ TEST_F(RecorderEndToEndTest, RunningClockWritesTheGameValuesEverySample)
 
     DemoContent demo = WaitForMoreRecords(2);
     ASSERT_TRUE(demo.wholeRecords);
-    ExpectRecord(demo.records.back(), recordertest::RoundedAsRead(first.Expected()));
+    ExpectSameRecord(demo.records.back(), recordertest::RoundedAsRead(first.Expected()));
 
     const MatchMoment second { 301, 2 };
     game_->Apply(second.GameMemory());
     demo = WaitForMoreRecords(2);
-    ExpectRecord(demo.records.back(), recordertest::RoundedAsRead(second.Expected()));
+    ExpectSameRecord(demo.records.back(), recordertest::RoundedAsRead(second.Expected()));
 
     // Every record is whole and the clock only ever shows what the game held.
     const std::size_t size = recordertest::ReadWholeFile(Demo()).size();
@@ -207,7 +192,7 @@ TEST_F(RecorderEndToEndTest, PausedClockRepeatsItsRecord)
     StartRecorder("match Host Client\n");
     const DemoContent demo = WaitForMoreRecords(4);
     for (const DemoRecord& record : demo.records) {
-        ExpectRecord(record, recordertest::RoundedAsRead(paused.Expected()));
+        ExpectSameRecord(record, recordertest::RoundedAsRead(paused.Expected()));
     }
 }
 
@@ -246,7 +231,7 @@ TEST_F(RecorderEndToEndTest, GameClosedAndStartedAgain)
     StartGame(MatchMoment { 51, 3 });
     const DemoContent demo = WaitForMoreRecords(2);
     ASSERT_TRUE(demo.wholeRecords);
-    ExpectRecord(demo.records.back(), recordertest::RoundedAsRead(MatchMoment { 51, 3 }.Expected()));
+    ExpectSameRecord(demo.records.back(), recordertest::RoundedAsRead(MatchMoment { 51, 3 }.Expected()));
 }
 
 TEST_F(RecorderEndToEndTest, DemoThatCannotBeCreatedEndsWithAMessage)

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "replay/recorder/game_reads.h"
+#include "tests/replay/demo_record_expect.h"
 #include "tests/replay/recorder/match_moment.h"
 #include "tests/support/game/game_standin_driver.h"
 
@@ -12,23 +13,7 @@ namespace {
 
 using recordertest::MatchMoment;
 using replay::DemoRecord;
-
-void ExpectRecord(const DemoRecord& got, const DemoRecord& want)
-{
-    EXPECT_EQ(got.clock, want.clock);
-    EXPECT_EQ(got.awayGoals, want.awayGoals);
-    EXPECT_EQ(got.homeGoals, want.homeGoals);
-    EXPECT_EQ(got.homeTeamId, want.homeTeamId);
-    EXPECT_EQ(got.awayTeamId, want.awayTeamId);
-    EXPECT_EQ(got.ballHeight, want.ballHeight);
-    EXPECT_EQ(got.ball.first, want.ball.first);
-    EXPECT_EQ(got.ball.second, want.ball.second);
-    for (std::size_t i = 0; i < got.players.size(); ++i) {
-        EXPECT_EQ(got.players[i].first, want.players[i].first) << "record player " << i + 1;
-        EXPECT_EQ(got.players[i].second, want.players[i].second) << "record player " << i + 1;
-    }
-    EXPECT_EQ(got.minimised, want.minimised);
-}
+using replaytest::ExpectSameRecord;
 
 TEST(RecorderSampleTest, RunningClockGivesEveryValueInItsField)
 {
@@ -37,7 +22,7 @@ TEST(RecorderSampleTest, RunningClockGivesEveryValueInItsField)
     game.Apply(moment.GameMemory());
     const std::optional<DemoRecord> record = reelwick::takeSample();
     ASSERT_TRUE(record);
-    ExpectRecord(*record, moment.Expected());
+    ExpectSameRecord(*record, moment.Expected());
 }
 
 TEST(RecorderSampleTest, OnlyARunningClockIsRecorded)
@@ -93,7 +78,7 @@ TEST(RecorderSampleTest, NoGameNoRecordAndANewGameIsFound)
     again.Apply(MatchMoment { 101, 4 }.GameMemory());
     const std::optional<DemoRecord> record = reelwick::takeSample();
     ASSERT_TRUE(record);
-    ExpectRecord(*record, MatchMoment { 101, 4 }.Expected());
+    ExpectSameRecord(*record, MatchMoment { 101, 4 }.Expected());
 }
 
 TEST(RecorderSampleTest, AnotherWindowWithTheTitleIsNotTheGame)
