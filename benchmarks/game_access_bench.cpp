@@ -1,6 +1,7 @@
 // Cost of one game access (fresh window lookup, process open, read, close)
 // and of a recorder-size sample of 53 such accesses, with 50 other top-level
 // windows on the display. Runs on an X server of its own.
+#include "benchmarks/timing_stats.h"
 #include "common/game_access.h"
 #include "common/game_memory_map.h"
 #include "tests/support/game/game_standin_driver.h"
@@ -9,17 +10,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kOtherWindows = 50;
 constexpr int kSampleValues = 53;
@@ -46,27 +42,14 @@ void MakeOtherWindows(Display* display, bool framed)
     XSync(display, False);
 }
 
-struct Figures {
-    double median, mean, p95, max;
-};
+using benchmarks::TimingStats;
 
-Figures Measure(int rounds, const std::function<void()>& work)
+TimingStats Measure(int rounds, const std::function<void()>& work)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        work();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    double sum = 0;
-    for (double value : ms) {
-        sum += value;
-    }
-    return { ms[ms.size() / 2], sum / static_cast<double>(ms.size()), ms[ms.size() * 95 / 100], ms.back() };
+    return benchmarks::Summarise(benchmarks::TimeEachMs(rounds, work));
 }
 
-void Print(const char* what, const Figures& f)
+void Print(const char* what, const TimingStats& f)
 {
     std::printf(
         "  %-38s median %8.3f ms  mean %8.3f ms  p95 %8.3f ms  max %8.3f ms\n", what, f.median, f.mean, f.p95, f.max);
@@ -107,7 +90,7 @@ void Run(const char* layout, bool framed, bool gameOnTop)
         (void)common::ReadGameInt(window, common::game_memory::kMatchClock, common::GameUser::Recorder);
     }));
     Print("one access", Measure(2000, [] { (void)OneAccess(common::game_memory::kMatchClock); }));
-    const Figures sample = Measure(200, [] {
+    const TimingStats sample = Measure(200, [] {
         for (int i = 0; i < kSampleValues; ++i) {
             (void)OneAccess(common::game_memory::kMatchClock);
         }

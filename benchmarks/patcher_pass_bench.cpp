@@ -2,6 +2,7 @@
 // settings and the match state and clock read from the game stand-in, a
 // process snapshot with every running process named, and one echo to the
 // loopback address.
+#include "benchmarks/timing_stats.h"
 #include "common/game_access.h"
 #include "common/game_memory_map.h"
 #include "patcher/process_snapshot.h"
@@ -10,8 +11,6 @@
 #include "tests/support/game/game_standin_driver.h"
 #include "tests/support/x/private_x_server.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -21,15 +20,8 @@ namespace {
 
 void Report(const char* what, int rounds, const std::function<void()>& action)
 {
-    std::vector<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        action();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-44s median %8.3f ms   p95 %8.3f ms   max %8.3f ms\n", what, ms[ms.size() / 2],
-        ms[ms.size() * 95 / 100], ms.back());
+    const benchmarks::TimingStats ms = benchmarks::Summarise(benchmarks::TimeEachMs(rounds, action));
+    std::printf("%-44s median %8.3f ms   p95 %8.3f ms   max %8.3f ms\n", what, ms.median, ms.p95, ms.max);
 }
 
 } // namespace

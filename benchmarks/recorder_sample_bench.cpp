@@ -4,14 +4,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "benchmarks/timing_stats.h"
 #include "replay/recorder/game_reads.h"
 #include "replay/recorder/sample.h"
 #include "tests/replay/recorder/match_moment.h"
@@ -55,24 +53,11 @@ private:
 
 void Report(const char* what, const std::function<void()>& action)
 {
-    std::vector<double> ms;
-    ms.reserve(kRounds);
     for (int i = 0; i < 10; ++i)
         action(); // warm up
-    for (int i = 0; i < kRounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        action();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    double sum = 0;
-    for (double v : ms)
-        sum += v;
-    const double mean = sum / static_cast<double>(ms.size());
-    const double median = ms[ms.size() / 2];
-    const double p95 = ms[ms.size() * 95 / 100];
+    const benchmarks::TimingStats ms = benchmarks::Summarise(benchmarks::TimeEachMs(kRounds, action));
     std::printf("%-44s min %7.3f  median %7.3f  mean %7.3f  p95 %7.3f  max %7.3f ms  (median %.1f%% of %.0f ms)\n",
-        what, ms.front(), median, mean, p95, ms.back(), 100.0 * median / kPeriodMs, kPeriodMs);
+        what, ms.min, ms.median, ms.mean, ms.p95, ms.max, 100.0 * ms.median / kPeriodMs, kPeriodMs);
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // Figures for the match report's archive: packing the four report files of a
 // match with the largest process lists (1024 processes per snapshot), and
 // the archiver's throughput and memory on one large file at levels 7 and 0.
+#include "benchmarks/timing_stats.h"
 #include "patcher/report_lines.h"
 #include "patcher/zip_obj.h"
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,10 +67,10 @@ int main()
         if (result != 0)
             return 1;
     }
-    std::sort(times.begin(), times.end());
+    const benchmarks::TimingStats stats = benchmarks::Summarise(times);
     std::printf("report archive (4 files, 3 x 1024 processes, %ju bytes in): median %.2f ms, max %.2f ms over %zu runs\n",
-        static_cast<std::uintmax_t>(fs::file_size("match.lst") + 3 * fs::file_size("processes.lst")),
-        times[times.size() / 2], times.back(), times.size());
+        static_cast<std::uintmax_t>(fs::file_size("match.lst") + 3 * fs::file_size("processes.lst")), stats.median,
+        stats.max, times.size());
 
     // 64 MiB of text-like bytes: compressible, but not trivially.
     {

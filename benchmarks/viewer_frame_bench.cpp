@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "benchmarks/timing_stats.h"
 #include "platform/key_state.h"
 #include "replay/demo_header.h"
 #include "replay/demo_record.h"
@@ -61,25 +61,14 @@ void Measure(const char* driver)
         std::fprintf(stderr, "%s: the viewer did not start: %s\n", driver, SDL_GetError());
         std::exit(1);
     }
-    std::vector<double> ms;
-    ms.reserve(kFrames);
-    for (int i = 0; i < kFrames; ++i) {
-        const auto begin = std::chrono::steady_clock::now();
-        play_frame();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
-    }
+    const std::vector<double> ms = benchmarks::TimeEachMs(kFrames, [] { play_frame(); });
     clean_up();
     const auto slowest = std::max_element(ms.begin(), ms.end()) - ms.begin();
-    std::sort(ms.begin(), ms.end());
-    double sum = 0;
-    for (double v : ms)
-        sum += v;
-    const double mean = sum / static_cast<double>(ms.size());
-    const double median = ms[ms.size() / 2];
-    const double p99 = ms[ms.size() * 99 / 100];
+    const benchmarks::TimingStats stats = benchmarks::Summarise(ms);
     std::printf("%-6s frame work: mean %.3f ms, median %.3f ms, p99 %.3f ms, max %.3f ms; "
                 "%.1f%% of the 40 ms step wait (mean); slowest: frame %ld\n",
-        driver, mean, median, p99, ms.back(), 100.0 * mean / kFastestWaitMs, static_cast<long>(slowest + 1));
+        driver, stats.mean, stats.median, stats.p99, stats.max, 100.0 * stats.mean / kFastestWaitMs,
+        static_cast<long>(slowest + 1));
 }
 
 } // namespace
