@@ -2,8 +2,14 @@
 // The recorder makes one lookup per game value it reads, so the lookup sends
 // its requests in a few pipelined rounds instead of one round trip per window
 // and property, and asks for titles only where the class already matches.
+// Most of a lookup's time is the server's: a round trip per round, and one
+// socket write per reply (two when it carries a value; such a reply costs
+// about an eighth of a round trip). So a question whose answer may not be
+// needed is not asked ahead, save the titles of the one window most likely
+// to be the match.
 #include "platform/window.h"
 
+#include "platform/ascii_text.h"
 #include "platform/x_display.h"
 
 #include <X11/Xlib-xcb.h>
@@ -11,6 +17,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -28,20 +35,6 @@ namespace {
     // A class name this long is more than any program gives; longer ones are cut
     // and then do not match.
     constexpr std::uint32_t kClassLongs = 64;
-
-    bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size()) {
-            return false;
-        }
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (lower(a[i]) != lower(b[i])) {
-                return false;
-            }
-        }
-        return true;
-    }
 
     // A request whose reply has not been taken yet; a reply never taken is
     // dropped when the request goes, so none is left waiting on the connection.
@@ -131,6 +124,8 @@ namespace {
         PendingReply netTitle;
         PendingReply plainTitle;
         PendingReply tree;
+        bool titlesAsked = false;
+        bool likely = false; // where the window looked for was last time
         bool hasClass = false;
         bool classMatches = false;
         bool matches = false;
@@ -147,12 +142,14 @@ namespace {
         }
 
         // First round for a window: its class, and its titles straight away when
-        // any class will do.
+        // any class will do or when the window stands where the one looked for
+        // stood last time (a round trip saved when it is that window again; two
+        // small replies wasted when not).
         void AskClass(Candidate& c)
         {
             c.windowClass = PendingReply(connection_,
                 xcb_get_property(connection_, 0, c.window, XCB_ATOM_WM_CLASS, XCB_ATOM_ANY, 0, kClassLongs).sequence);
-            if (!windowClass_) {
+            if (!windowClass_ || c.likely) {
                 AskTitles(c);
             }
         }
@@ -161,19 +158,20 @@ namespace {
         {
             auto reply = c.windowClass.TakeProperty();
             c.hasClass = reply != nullptr;
-            c.classMatches = !windowClass_ || (reply && ClassMatches(Bytes(reply.get())));
+            c.classMatches = !windowClass_ || (reply && ClassMatches(*reply));
         }
 
         // Second round, for a window whose class matches (when that is asked).
         void AskTitlesIfClassMatches(Candidate& c)
         {
-            if (windowClass_ && c.classMatches) {
+            if (c.classMatches && !c.titlesAsked) {
                 AskTitles(c);
             }
         }
 
         void AskTitles(Candidate& c)
         {
+            c.titlesAsked = true;
             // Enough to see whether a title is longer than the one looked for.
             const auto longs = static_cast<std::uint32_t>(title_.size() / 4 + 1);
             c.netTitle = PendingReply(
@@ -195,8 +193,9 @@ namespace {
     private:
         // WM_CLASS holds the instance name and then the class name, each ending
         // in a zero byte.
-        bool ClassMatches(std::string_view value) const
+        bool ClassMatches(const xcb_get_property_reply_t& reply) const
         {
+            const std::string_view value = Bytes(&reply);
             const std::size_t end = value.find('\0');
             if (end == std::string_view::npos) {
                 return false;
@@ -204,6 +203,9 @@ namespace {
             std::string_view name = value.substr(end + 1);
             if (const std::size_t zero = name.find('\0'); zero != std::string_view::npos) {
                 name = name.substr(0, zero);
+            } else if (reply.bytes_after != 0) {
+                // Cut short: only the start of the class name is known.
+                return false;
             }
             return EqualsIgnoringAsciiCase(name, *windowClass_);
         }
@@ -214,10 +216,17 @@ namespace {
         xcb_atom_t netWmName_;
     };
 
+    // A match and the place, counted from the top, of the top-level window it
+    // is or lies in.
+    struct Found {
+        xcb_window_t window = 0;
+        std::size_t top = 0;
+    };
+
     // The first window that matches among the given top-level windows (topmost
     // first) and the windows one level below them. Every reply of a round is
     // taken before the next round is sent, so each round leaves in one write.
-    std::optional<xcb_window_t> FindAmong(xcb_connection_t* connection, Lookup& lookup, std::vector<Candidate>& tops)
+    std::optional<Found> FindAmong(xcb_connection_t* connection, Lookup& lookup, std::vector<Candidate>& tops)
     {
         // Their class.
         for (Candidate& top : tops) {
@@ -248,12 +257,15 @@ namespace {
         // The windows one level below the top-level windows above the first that
         // matches: class, then titles.
         std::vector<Candidate> inner;
+        std::vector<std::size_t> innerTop;
         for (std::size_t i = 0; i < firstTop; ++i) {
             const std::vector<xcb_window_t> children = tops[i].tree.TakeChildren();
             for (auto child = children.rbegin(); child != children.rend(); ++child) {
                 Candidate c;
                 c.window = *child;
+                c.likely = tops[i].likely;
                 inner.push_back(std::move(c));
+                innerTop.push_back(i);
             }
         }
         for (Candidate& c : inner) {
@@ -265,24 +277,32 @@ namespace {
         for (Candidate& c : inner) {
             lookup.AskTitlesIfClassMatches(c);
         }
-        for (Candidate& c : inner) {
-            if (c.classMatches) {
-                lookup.TakeTitles(c);
-                if (c.matches) {
-                    return c.window;
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            if (inner[i].classMatches) {
+                lookup.TakeTitles(inner[i]);
+                if (inner[i].matches) {
+                    return Found { inner[i].window, innerTop[i] };
                 }
             }
         }
         if (firstTop < tops.size()) {
-            return tops[firstTop].window;
+            return Found { tops[firstTop].window, firstTop };
         }
         return std::nullopt;
     }
 
-    // The window looked for is most often the active one, near the top: the
-    // topmost few are asked about first, and the rest only when none of them is
-    // the one.
-    constexpr std::size_t kFirstBatch = 8;
+    // Where, counted from the top, the top-level window that is or holds the
+    // window looked for stood the last time one was found (0: none found).
+    // Only a guess at how to split the questions into rounds: nothing a window
+    // said is kept, and every lookup asks afresh about every window above the
+    // one it gives.
+    std::atomic<std::size_t> g_lastDepth { 0 };
+
+    // The window looked for is most often the active one, near the top, so the
+    // first round asks about at least the topmost few; and down to where it was
+    // last time, so that a window far down is not asked about in two rounds time
+    // after time.
+    constexpr std::size_t kFirstRoundAtLeast = 8;
 
 } // namespace
 
@@ -299,16 +319,25 @@ std::optional<WindowHandle> FindWindow(std::optional<std::string_view> windowCla
     const std::vector<xcb_window_t> stack
         = PendingReply(connection, xcb_query_tree(connection, root).sequence).TakeChildren();
 
+    const std::size_t lastDepth = g_lastDepth.load(std::memory_order_relaxed);
+    std::optional<Found> found;
     std::size_t done = 0;
-    while (done < stack.size()) {
-        const std::size_t batch = done == 0 ? kFirstBatch : stack.size() - done;
+    while (done < stack.size() && !found) {
+        const std::size_t batch = done == 0 ? std::max(kFirstRoundAtLeast, lastDepth) : stack.size() - done;
         std::vector<Candidate> tops(std::min(batch, stack.size() - done));
+        const std::size_t first = done;
         for (Candidate& top : tops) {
+            top.likely = done + 1 == lastDepth;
             top.window = stack[stack.size() - 1 - done++];
         }
-        if (auto found = FindAmong(connection, lookup, tops)) {
-            return *found;
+        found = FindAmong(connection, lookup, tops);
+        if (found) {
+            found->top += first;
         }
+    }
+    g_lastDepth.store(found ? found->top + 1 : 0, std::memory_order_relaxed);
+    if (found) {
+        return found->window;
     }
     return std::nullopt;
 }
