@@ -21,7 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 long MaxRssKiB()
 {
@@ -46,7 +49,7 @@ void WriteReportFiles()
         std::ofstream(name, std::ios::binary) << patcher::ProcessListText(processes);
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -68,7 +71,8 @@ int main()
             return 1;
     }
     const benchmarks::TimingStats stats = benchmarks::Summarise(times);
-    std::printf("report archive (4 files, 3 x 1024 processes, %ju bytes in): median %.2f ms, max %.2f ms over %zu runs\n",
+    std::printf(
+        "report archive (4 files, 3 x 1024 processes, %ju bytes in): median %.2f ms, max %.2f ms over %zu runs\n",
         static_cast<std::uintmax_t>(fs::file_size("match.lst") + 3 * fs::file_size("processes.lst")), stats.median,
         stats.max, times.size());
 

@@ -7,12 +7,12 @@
 namespace common {
 namespace {
 
-    // 1-based position of the first occurrence, 0 when absent.
-    long PositionOf(const std::string& body, const char* marker)
-    {
-        const auto found = body.find(marker);
-        return found == std::string::npos ? 0 : static_cast<long>(found) + 1;
-    }
+// 1-based position of the first occurrence, 0 when absent.
+long PositionOf(const std::string& body, const char* marker)
+{
+    const auto found = body.find(marker);
+    return found == std::string::npos ? 0 : static_cast<long>(found) + 1;
+}
 
 } // namespace
 

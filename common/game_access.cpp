@@ -10,46 +10,46 @@
 namespace common {
 namespace {
 
-    using platform::ProcessAccess;
+using platform::ProcessAccess;
 
-    // One access: the owner's process id from the window (never one kept from an
-    // earlier access), the process opened with the given rights, one transfer,
-    // and the handle closed again whatever the transfer gave.
-    template <typename Transfer> bool WithGameProcess(GameWindow window, ProcessAccess access, Transfer&& transfer)
-    {
-        if (window == 0) {
-            return false;
-        }
-        const std::optional<int> pid = platform::WindowProcessId(window);
-        if (!pid) {
-            return false;
-        }
-        const std::optional<platform::ProcessHandle> process = platform::ProcessHandle::Open(*pid, access);
-        if (!process) {
-            return false;
-        }
-        return transfer(*process);
+// One access: the owner's process id from the window (never one kept from an
+// earlier access), the process opened with the given rights, one transfer,
+// and the handle closed again whatever the transfer gave.
+template <typename Transfer> bool WithGameProcess(GameWindow window, ProcessAccess access, Transfer&& transfer)
+{
+    if (window == 0) {
+        return false;
     }
-
-    ProcessAccess ReadAccess(GameUser user)
-    {
-        return user == GameUser::Recorder ? ProcessAccess::AllAccess : ProcessAccess::VmRead;
+    const std::optional<int> pid = platform::WindowProcessId(window);
+    if (!pid) {
+        return false;
     }
-
-    template <std::size_t N>
-    std::optional<std::array<std::byte, N>> ReadBytes(GameWindow window, std::uint32_t address, GameUser user)
-    {
-        std::array<std::byte, N> bytes {};
-        const bool ok = WithGameProcess(window, ReadAccess(user),
-            [&](const platform::ProcessHandle& process) { return process.Read(address, bytes); });
-        if (!ok) {
-            return std::nullopt;
-        }
-        return bytes;
+    const std::optional<platform::ProcessHandle> process = platform::ProcessHandle::Open(*pid, access);
+    if (!process) {
+        return false;
     }
+    return transfer(*process);
+}
 
-    // Values in the game's memory are little-endian, as on this machine.
-    static_assert(std::endian::native == std::endian::little);
+ProcessAccess ReadAccess(GameUser user)
+{
+    return user == GameUser::Recorder ? ProcessAccess::AllAccess : ProcessAccess::VmRead;
+}
+
+template <std::size_t N>
+std::optional<std::array<std::byte, N>> ReadBytes(GameWindow window, std::uint32_t address, GameUser user)
+{
+    std::array<std::byte, N> bytes {};
+    const bool ok = WithGameProcess(
+        window, ReadAccess(user), [&](const platform::ProcessHandle& process) { return process.Read(address, bytes); });
+    if (!ok) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// Values in the game's memory are little-endian, as on this machine.
+static_assert(std::endian::native == std::endian::little);
 
 } // namespace
 

@@ -9,4 +9,4 @@ namespace lagmonitor {
 extern const std::array<std::uint32_t, 18> kBlowfishInitP;
 extern const std::array<std::array<std::uint32_t, 256>, 4> kBlowfishInitS;
 
-}  // namespace lagmonitor
+} // namespace lagmonitor

@@ -54,4 +54,4 @@ std::string HexDecode(std::string_view text);
 // code minus 48, any other as its code minus 55, and the byte is taken mod 256.
 std::uint8_t HexPairValue(char high, char low);
 
-}  // namespace lagmonitor
+} // namespace lagmonitor

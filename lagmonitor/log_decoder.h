@@ -20,4 +20,4 @@ std::optional<std::string> DecodeStoredLine(std::string_view stored);
 // the file cannot be read or a line cannot be decoded (wrong password, damage).
 std::vector<std::string> ReadLogFile(const std::string& path, std::string_view password);
 
-}  // namespace lagmonitor
+} // namespace lagmonitor

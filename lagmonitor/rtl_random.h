@@ -16,4 +16,4 @@ std::uint32_t Random(std::uint32_t range);
 // Seeds the state from the clock: the low 32 bits of the high-resolution counter.
 void Randomize();
 
-}  // namespace lagmonitor::rtl
+} // namespace lagmonitor::rtl

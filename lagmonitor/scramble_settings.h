@@ -15,4 +15,4 @@ inline constexpr std::uint64_t ScrambleStartValue = 0x9E3779B97F4A7C15ull;
 inline constexpr std::uint64_t ScrambleMultiplier = 6364136223846793005ull;
 inline constexpr std::uint64_t ScrambleAddend = 1442695040888963407ull;
 
-}  // namespace lagmonitor
+} // namespace lagmonitor

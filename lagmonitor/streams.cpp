@@ -9,55 +9,70 @@
 
 namespace lagmonitor {
 
-TFileStream::TFileStream(const std::string& path, Mode mode) : path_(path) {
-  errno = 0;
-  file_.reset(std::fopen(path.c_str(), mode == Mode::OpenRead ? "rb" : "wb"));
-  if (!file_) {
-    const std::string reason = std::strerror(errno);
-    if (mode == Mode::OpenRead) throw EFOpenError(path, reason);
-    throw EFCreateError(path, reason);
-  }
-  std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+TFileStream::TFileStream(const std::string& path, Mode mode)
+    : path_(path)
+{
+    errno = 0;
+    file_.reset(std::fopen(path.c_str(), mode == Mode::OpenRead ? "rb" : "wb"));
+    if (!file_) {
+        const std::string reason = std::strerror(errno);
+        if (mode == Mode::OpenRead)
+            throw EFOpenError(path, reason);
+        throw EFCreateError(path, reason);
+    }
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
 }
 
-std::size_t TFileStream::Read(std::uint8_t* buffer, std::size_t count) {
-  return std::fread(buffer, 1, count, file_.get());
+std::size_t TFileStream::Read(std::uint8_t* buffer, std::size_t count)
+{
+    return std::fread(buffer, 1, count, file_.get());
 }
 
-std::size_t TFileStream::Write(const std::uint8_t* buffer, std::size_t count) {
-  return std::fwrite(buffer, 1, count, file_.get());
+std::size_t TFileStream::Write(const std::uint8_t* buffer, std::size_t count)
+{
+    return std::fwrite(buffer, 1, count, file_.get());
 }
 
-std::int64_t TFileStream::Size() {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path_, error);
-  return error ? 0 : static_cast<std::int64_t>(size);
+std::int64_t TFileStream::Size()
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path_, error);
+    return error ? 0 : static_cast<std::int64_t>(size);
 }
 
-std::int64_t TFileStream::Position() { return std::ftell(file_.get()); }
-
-void TFileStream::SetPosition(std::int64_t position) {
-  std::fseek(file_.get(), static_cast<long>(position), SEEK_SET);
+std::int64_t TFileStream::Position()
+{
+    return std::ftell(file_.get());
 }
 
-void TFileStream::SetSize(std::int64_t size) {
-  std::error_code ignored;
-  std::filesystem::resize_file(path_, static_cast<std::uintmax_t>(size), ignored);
+void TFileStream::SetPosition(std::int64_t position)
+{
+    std::fseek(file_.get(), static_cast<long>(position), SEEK_SET);
 }
 
-std::size_t TMemoryStream::Read(std::uint8_t* buffer, std::size_t count) {
-  const std::size_t n = position_ < bytes_.size() ? std::min(count, bytes_.size() - position_) : 0;
-  if (n == 0) return 0;
-  std::memcpy(buffer, bytes_.data() + position_, n);
-  position_ += n;
-  return n;
+void TFileStream::SetSize(std::int64_t size)
+{
+    std::error_code ignored;
+    std::filesystem::resize_file(path_, static_cast<std::uintmax_t>(size), ignored);
 }
 
-std::size_t TMemoryStream::Write(const std::uint8_t* buffer, std::size_t count) {
-  if (bytes_.size() < position_ + count) bytes_.resize(position_ + count);
-  std::memcpy(bytes_.data() + position_, buffer, count);
-  position_ += count;
-  return count;
+std::size_t TMemoryStream::Read(std::uint8_t* buffer, std::size_t count)
+{
+    const std::size_t n = position_ < bytes_.size() ? std::min(count, bytes_.size() - position_) : 0;
+    if (n == 0)
+        return 0;
+    std::memcpy(buffer, bytes_.data() + position_, n);
+    position_ += n;
+    return n;
 }
 
-}  // namespace lagmonitor
+std::size_t TMemoryStream::Write(const std::uint8_t* buffer, std::size_t count)
+{
+    if (bytes_.size() < position_ + count)
+        bytes_.resize(position_ + count);
+    std::memcpy(bytes_.data() + position_, buffer, count);
+    position_ += count;
+    return count;
+}
+
+} // namespace lagmonitor

@@ -59,4 +59,4 @@ QPixmap DrawArtwork(QSize size)
     return picture;
 }
 
-}  // namespace patcher
+} // namespace patcher

@@ -9,4 +9,4 @@ namespace patcher {
 // drawn at start-up.
 QPixmap DrawArtwork(QSize size);
 
-}  // namespace patcher
+} // namespace patcher

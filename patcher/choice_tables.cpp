@@ -38,7 +38,7 @@ constexpr std::array kGameLength = {
     ChoiceEntry { "custom", std::nullopt },
 };
 
-}  // namespace
+} // namespace
 
 std::span<const ChoiceEntry> ChoiceEntries(ChoiceBox box)
 {
@@ -69,4 +69,4 @@ std::optional<int> ValueForText(ChoiceBox box, std::string_view text)
     return std::nullopt;
 }
 
-}  // namespace patcher
+} // namespace patcher

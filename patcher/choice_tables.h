@@ -31,4 +31,4 @@ int StartEntry(ChoiceBox box);
 // or empty); the caller then keeps the value it had.
 std::optional<int> ValueForText(ChoiceBox box, std::string_view text);
 
-}  // namespace patcher
+} // namespace patcher

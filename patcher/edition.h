@@ -29,4 +29,4 @@ public:
 // The edition this program is built as.
 std::unique_ptr<EditionFeatures> MakeEdition();
 
-}  // namespace patcher
+} // namespace patcher

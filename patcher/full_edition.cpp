@@ -22,4 +22,4 @@ std::unique_ptr<EditionFeatures> MakeEdition()
     return std::make_unique<FullEdition>();
 }
 
-}  // namespace patcher
+} // namespace patcher

@@ -22,4 +22,4 @@ private:
     MatchWatchPass watchPass_;
 };
 
-}  // namespace patcher
+} // namespace patcher

@@ -16,8 +16,8 @@ std::optional<LeaguePreset> PresetFor(League league)
     return std::nullopt;
 }
 
-League ClassifyBoxes(ChangedBox changed, std::string_view stadium, std::string_view gameSpeed,
-    std::string_view difficulty)
+League ClassifyBoxes(
+    ChangedBox changed, std::string_view stadium, std::string_view gameSpeed, std::string_view difficulty)
 {
     if (stadium != "default")
         return League::Other;
@@ -30,4 +30,4 @@ League ClassifyBoxes(ChangedBox changed, std::string_view stadium, std::string_v
     return League::Other;
 }
 
-}  // namespace patcher
+} // namespace patcher

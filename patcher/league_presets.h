@@ -25,7 +25,7 @@ enum class ChangedBox { Stadium, GameSpeedOrDifficulty };
 
 // The league button that the change handler of a box selects for the three
 // box texts, compared exactly and with case.
-League ClassifyBoxes(ChangedBox changed, std::string_view stadium, std::string_view gameSpeed,
-    std::string_view difficulty);
+League ClassifyBoxes(
+    ChangedBox changed, std::string_view stadium, std::string_view gameSpeed, std::string_view difficulty);
 
-}  // namespace patcher
+} // namespace patcher

@@ -20,7 +20,7 @@ bool MayRun(int argc, char** argv)
     return argc > 1 && std::string_view(argv[1]) == "-Harbinet";
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

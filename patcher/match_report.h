@@ -27,4 +27,4 @@ struct MatchReportContext {
 // run then ends with the error shown, and MatchPhase stays 1.
 void WriteMatchReport(const MatchReportContext& context, MatchWatch& watch);
 
-}  // namespace patcher
+} // namespace patcher

@@ -30,4 +30,4 @@ struct MatchWatch {
     std::array<std::vector<std::string>, 3> Snapshots { { { "" }, { "" }, { "" } } };
 };
 
-}  // namespace patcher
+} // namespace patcher

@@ -45,7 +45,10 @@ void MatchWatchPass::Run(common::GameWindow window)
     const WatchActions actions {
         .listProcesses = TakeProcessSnapshot,
         .ping = [this] { return Ping(); },
-        .report = [this, window] { WriteMatchReport(MatchReportContext { window, options_.pause }, watch_); },
+        .report =
+            [this, window] {
+                WriteMatchReport(MatchReportContext { window, options_.pause }, watch_);
+            },
     };
     MatchWatcher::TakeDueSnapshots(watch_, *state, *clock, actions);
     MatchWatcher::ReportWhenOver(watch_, *state, actions);
@@ -56,4 +59,4 @@ std::int32_t MatchWatchPass::Ping()
     return PingTimeOf(icmp_.Ping(options_.pingTarget));
 }
 
-}  // namespace patcher
+} // namespace patcher

@@ -47,4 +47,4 @@ private:
     platform::IcmpClient icmp_;
 };
 
-}  // namespace patcher
+} // namespace patcher

@@ -14,7 +14,7 @@ constexpr std::int32_t kWatchAfter = 180;
 constexpr std::int32_t kStageResetAfter = 5200;
 constexpr std::int32_t kSnapshotAfter[3] = { 300, 2400, 5100 };
 
-}  // namespace
+} // namespace
 
 void MatchWatcher::UpdatePhase(MatchWatch& watch, std::int32_t state, std::int32_t clock)
 {
@@ -30,8 +30,8 @@ void MatchWatcher::UpdatePhase(MatchWatch& watch, std::int32_t state, std::int32
         watch.PingStage = 0;
 }
 
-void MatchWatcher::TakeDueSnapshots(MatchWatch& watch, std::int32_t state, std::int32_t clock,
-    const WatchActions& actions)
+void MatchWatcher::TakeDueSnapshots(
+    MatchWatch& watch, std::int32_t state, std::int32_t clock, const WatchActions& actions)
 {
     if (state != kRunning || watch.MatchPhase != 1)
         return;
@@ -50,4 +50,4 @@ void MatchWatcher::ReportWhenOver(MatchWatch& watch, std::int32_t state, const W
         actions.report();
 }
 
-}  // namespace patcher
+} // namespace patcher

@@ -32,11 +32,11 @@ public:
     // The snapshots that are due, one after another in the same pass: a watch
     // that begins late takes several at once. Each snapshot replaces its list,
     // pings into PingTimes[PingStage] and then advances PingStage.
-    static void TakeDueSnapshots(MatchWatch& watch, std::int32_t state, std::int32_t clock,
-        const WatchActions& actions);
+    static void TakeDueSnapshots(
+        MatchWatch& watch, std::int32_t state, std::int32_t clock, const WatchActions& actions);
 
     // The report of a watched match that the game shows as over.
     static void ReportWhenOver(MatchWatch& watch, std::int32_t state, const WatchActions& actions);
 };
 
-}  // namespace patcher
+} // namespace patcher

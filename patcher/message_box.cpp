@@ -12,7 +12,7 @@ std::function<void(MessageKind, const std::string&)>& Handler()
     return handler;
 }
 
-}  // namespace
+} // namespace
 
 void ShowMessageBox(QWidget* owner, MessageKind kind, const std::string& text)
 {
@@ -32,4 +32,4 @@ void SetMessageBoxHandler(std::function<void(MessageKind, const std::string&)> h
     Handler() = std::move(handler);
 }
 
-}  // namespace patcher
+} // namespace patcher

@@ -16,4 +16,4 @@ void ShowMessageBox(QWidget* owner, MessageKind kind, const std::string& text);
 // Test seam: while set, boxes go to this function instead of the screen.
 void SetMessageBoxHandler(std::function<void(MessageKind, const std::string&)> handler);
 
-}  // namespace patcher
+} // namespace patcher

@@ -95,4 +95,4 @@ void PatchRun::KeepSetting(std::uint32_t address, int chosen)
     common::WriteGameInt(*state_.GameWindow, chosen, address);
 }
 
-}  // namespace patcher
+} // namespace patcher

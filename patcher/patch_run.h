@@ -75,4 +75,4 @@ private:
     std::function<void(std::uint32_t, std::int32_t)> writeObserver_;
 };
 
-}  // namespace patcher
+} // namespace patcher

@@ -27,4 +27,4 @@ struct PatchState {
     std::optional<common::GameWindow> GameWindow;
 };
 
-}  // namespace patcher
+} // namespace patcher

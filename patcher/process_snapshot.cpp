@@ -29,4 +29,4 @@ int PingTimeOf(const std::optional<platform::IcmpReply>& reply)
     return static_cast<int>(reply->roundTripMs);
 }
 
-}  // namespace patcher
+} // namespace patcher

@@ -22,4 +22,4 @@ void AddProcessName(std::vector<std::string>& list, int pid);
 // no reply came within the wait, 10000 when the ping failed with an error.
 int PingTimeOf(const std::optional<platform::IcmpReply>& reply);
 
-}  // namespace patcher
+} // namespace patcher

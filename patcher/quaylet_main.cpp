@@ -63,11 +63,12 @@ QRadioButton* NewRadioButton(QWidget* parent, const char* name, const char* capt
     return button;
 }
 
-}  // namespace
+} // namespace
 
 TForm1::TForm1(std::unique_ptr<EditionFeatures> edition, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QMainWindow(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , edition_(std::move(edition))
     , run_(state_, *this, PatchRun::Options { edition_->MatchWatch(), {} })
 {
@@ -145,9 +146,18 @@ void TForm1::BuildComponents()
     connect(visitHomepage1, &QAction::triggered, this, &TForm1::visitHomepage1Click);
     // A button becoming selected, by a click or by a classifier, applies its
     // preset; clicking the selected button again changes nothing.
-    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) { if (on) RadioButton1Click(); });
-    connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) { if (on) RadioButton2Click(); });
-    connect(RadioButton4, &QRadioButton::toggled, this, [this](bool on) { if (on) RadioButton4Click(); });
+    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButton1Click();
+    });
+    connect(RadioButton2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButton2Click();
+    });
+    connect(RadioButton4, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButton4Click();
+    });
     // Only the user's own changes run the change handlers, never a selection
     // made from code.
     auto onUserChange = [this](QComboBox* box, void (TForm1::*handler)()) {
@@ -325,4 +335,4 @@ void TForm1::SetButtonsEnabled(bool install, bool remove)
     Button2->setEnabled(remove);
 }
 
-}  // namespace patcher
+} // namespace patcher

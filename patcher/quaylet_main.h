@@ -90,4 +90,4 @@ private:
     int customLengthCount_ = 1;
 };
 
-}  // namespace patcher
+} // namespace patcher

@@ -7,4 +7,4 @@ std::unique_ptr<EditionFeatures> MakeEdition()
     return std::make_unique<ReducedEdition>();
 }
 
-}  // namespace patcher
+} // namespace patcher

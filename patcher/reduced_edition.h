@@ -11,4 +11,4 @@ public:
     std::string Caption() const override { return "Quaylet by Tarrow 1.11"; }
 };
 
-}  // namespace patcher
+} // namespace patcher

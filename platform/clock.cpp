@@ -6,7 +6,7 @@ namespace platform {
 
 std::uint64_t TickCountMs()
 {
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
 }
@@ -18,9 +18,9 @@ void SleepMs(std::uint32_t milliseconds)
 
 std::tm LocalTime(std::time_t when)
 {
-    std::tm local{};
+    std::tm local {};
     localtime_r(&when, &local);
     return local;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -15,4 +15,4 @@ void SleepMs(std::uint32_t milliseconds);
 // The local calendar time of the given moment (now by default).
 std::tm LocalTime(std::time_t when = std::time(nullptr));
 
-}  // namespace platform
+} // namespace platform

@@ -5,26 +5,26 @@
 namespace platform {
 namespace {
 
-    // ANSI colour numbers run black, red, green, yellow, blue, magenta, cyan,
-    // white: red is bit 0 and blue bit 2, the other way round from the attribute.
-    int AnsiColour(bool red, bool green, bool blue)
-    {
-        return (red ? 1 : 0) | (green ? 2 : 0) | (blue ? 4 : 0);
-    }
+// ANSI colour numbers run black, red, green, yellow, blue, magenta, cyan,
+// white: red is bit 0 and blue bit 2, the other way round from the attribute.
+int AnsiColour(bool red, bool green, bool blue)
+{
+    return (red ? 1 : 0) | (green ? 2 : 0) | (blue ? 4 : 0);
+}
 
-    bool IsTerminal(std::FILE* console)
-    {
-        return console != nullptr && isatty(fileno(console)) == 1;
-    }
+bool IsTerminal(std::FILE* console)
+{
+    return console != nullptr && isatty(fileno(console)) == 1;
+}
 
-    void WriteSequence(const std::string& sequence, std::FILE* console)
-    {
-        if (!IsTerminal(console))
-            return;
-        std::fflush(console);
-        std::fputs(sequence.c_str(), console);
-        std::fflush(console);
-    }
+void WriteSequence(const std::string& sequence, std::FILE* console)
+{
+    if (!IsTerminal(console))
+        return;
+    std::fflush(console);
+    std::fputs(sequence.c_str(), console);
+    std::fflush(console);
+}
 
 } // namespace
 

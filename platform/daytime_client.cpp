@@ -24,179 +24,179 @@
 namespace platform {
 namespace {
 
-    using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-    // Window messages are handled at least this often while a request waits.
-    constexpr auto kPumpSlice = std::chrono::milliseconds(10);
-    // A daytime answer is one short line; anything beyond this is not read.
-    constexpr std::size_t kMaxAnswerBytes = 4096;
+// Window messages are handled at least this often while a request waits.
+constexpr auto kPumpSlice = std::chrono::milliseconds(10);
+// A daytime answer is one short line; anything beyond this is not read.
+constexpr std::size_t kMaxAnswerBytes = 4096;
 
-    class UniqueFd {
-    public:
-        explicit UniqueFd(int fd = -1)
-            : fd_(fd)
-        {
-        }
-        ~UniqueFd()
-        {
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1)
+        : fd_(fd)
+    {
+    }
+    ~UniqueFd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    UniqueFd(UniqueFd&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1))
+    {
+    }
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        if (this != &other) {
             if (fd_ >= 0)
                 ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
         }
-        UniqueFd(UniqueFd&& other) noexcept
-            : fd_(std::exchange(other.fd_, -1))
-        {
-        }
-        UniqueFd& operator=(UniqueFd&& other) noexcept
-        {
-            if (this != &other) {
-                if (fd_ >= 0)
-                    ::close(fd_);
-                fd_ = std::exchange(other.fd_, -1);
-            }
-            return *this;
-        }
-        int get() const { return fd_; }
-        explicit operator bool() const { return fd_ >= 0; }
-
-    private:
-        int fd_;
-    };
-
-    struct Address {
-        sockaddr_storage storage {};
-        socklen_t length = 0;
-        int family = 0;
-    };
-
-    // One name lookup, shared between the waiting request and the thread that
-    // runs it; a lookup that outlives its wait finishes alone and frees this.
-    struct Lookup {
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-        int code = 0;
-        std::vector<Address> addresses;
-    };
-
-    void RunLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host, const std::string& port)
-    {
-        addrinfo hints {};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_flags = AI_NUMERICSERV;
-        addrinfo* list = nullptr;
-        const int code = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
-        std::vector<Address> addresses;
-        if (code == 0) {
-            for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
-                Address address;
-                std::memcpy(&address.storage, entry->ai_addr, entry->ai_addrlen);
-                address.length = entry->ai_addrlen;
-                address.family = entry->ai_family;
-                addresses.push_back(address);
-            }
-            ::freeaddrinfo(list);
-        }
-        std::lock_guard lock(lookup->mutex);
-        lookup->code = code;
-        lookup->addresses = std::move(addresses);
-        lookup->done = true;
-        lookup->finished.notify_all();
+        return *this;
     }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
 
-    std::string LookupError(int code)
-    {
-        if (code == EAI_SYSTEM)
-            return std::string("Host lookup failed: ") + std::strerror(errno);
-        return std::string("Host lookup failed: ") + ::gai_strerror(code);
+private:
+    int fd_;
+};
+
+struct Address {
+    sockaddr_storage storage {};
+    socklen_t length = 0;
+    int family = 0;
+};
+
+// One name lookup, shared between the waiting request and the thread that
+// runs it; a lookup that outlives its wait finishes alone and frees this.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    int code = 0;
+    std::vector<Address> addresses;
+};
+
+void RunLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host, const std::string& port)
+{
+    addrinfo hints {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* list = nullptr;
+    const int code = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
+    std::vector<Address> addresses;
+    if (code == 0) {
+        for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+            Address address;
+            std::memcpy(&address.storage, entry->ai_addr, entry->ai_addrlen);
+            address.length = entry->ai_addrlen;
+            address.family = entry->ai_family;
+            addresses.push_back(address);
+        }
+        ::freeaddrinfo(list);
     }
+    std::lock_guard lock(lookup->mutex);
+    lookup->code = code;
+    lookup->addresses = std::move(addresses);
+    lookup->done = true;
+    lookup->finished.notify_all();
+}
 
-    // Looks the host name up in a thread of its own, so the wait is bounded and
-    // window messages are pumped meanwhile.
-    std::optional<std::vector<Address>> Resolve(const HostPort& target, Clock::time_point deadline, std::string& error)
-    {
-        auto lookup = std::make_shared<Lookup>();
-        try {
-            std::thread(RunLookup, lookup, target.host, std::to_string(target.port)).detach();
-        } catch (const std::system_error&) {
-            error = "Host lookup failed: no thread";
+std::string LookupError(int code)
+{
+    if (code == EAI_SYSTEM)
+        return std::string("Host lookup failed: ") + std::strerror(errno);
+    return std::string("Host lookup failed: ") + ::gai_strerror(code);
+}
+
+// Looks the host name up in a thread of its own, so the wait is bounded and
+// window messages are pumped meanwhile.
+std::optional<std::vector<Address>> Resolve(const HostPort& target, Clock::time_point deadline, std::string& error)
+{
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread(RunLookup, lookup, target.host, std::to_string(target.port)).detach();
+    } catch (const std::system_error&) {
+        error = "Host lookup failed: no thread";
+        return std::nullopt;
+    }
+    std::unique_lock lock(lookup->mutex);
+    while (!lookup->done) {
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            error = "Host lookup timed out";
             return std::nullopt;
         }
-        std::unique_lock lock(lookup->mutex);
-        while (!lookup->done) {
-            const auto now = Clock::now();
-            if (now >= deadline) {
-                error = "Host lookup timed out";
-                return std::nullopt;
-            }
-            lookup->finished.wait_for(lock, std::min<Clock::duration>(kPumpSlice, deadline - now));
-            if (!lookup->done) {
-                lock.unlock();
-                PumpMessages();
-                lock.lock();
-            }
-        }
-        if (lookup->code != 0) {
-            error = LookupError(lookup->code);
-            return std::nullopt;
-        }
-        if (lookup->addresses.empty()) {
-            error = "Host lookup gave no address";
-            return std::nullopt;
-        }
-        return std::move(lookup->addresses);
-    }
-
-    // Waits until the socket is ready for the events or the deadline passes,
-    // pumping window messages between short polls.
-    bool WaitReady(int fd, short events, Clock::time_point deadline)
-    {
-        while (true) {
-            const auto now = Clock::now();
-            if (now >= deadline)
-                return false;
-            const auto slice = std::min<Clock::duration>(kPumpSlice, deadline - now);
-            const auto slice_ms = std::chrono::ceil<std::chrono::milliseconds>(slice).count();
-            pollfd entry { fd, events, 0 };
-            const int ready = ::poll(&entry, 1, static_cast<int>(slice_ms));
-            if (ready > 0)
-                return true;
-            if (ready < 0 && errno != EINTR)
-                return true; // the following call reports the error
+        lookup->finished.wait_for(lock, std::min<Clock::duration>(kPumpSlice, deadline - now));
+        if (!lookup->done) {
+            lock.unlock();
             PumpMessages();
+            lock.lock();
         }
     }
+    if (lookup->code != 0) {
+        error = LookupError(lookup->code);
+        return std::nullopt;
+    }
+    if (lookup->addresses.empty()) {
+        error = "Host lookup gave no address";
+        return std::nullopt;
+    }
+    return std::move(lookup->addresses);
+}
 
-    UniqueFd Connect(const std::vector<Address>& addresses, Clock::time_point deadline, std::string& error)
-    {
-        error = "Connection failed";
-        for (const Address& address : addresses) {
-            UniqueFd socket_fd(::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-            if (!socket_fd) {
-                error = std::string("Socket error: ") + std::strerror(errno);
-                continue;
-            }
-            if (::connect(socket_fd.get(), reinterpret_cast<const sockaddr*>(&address.storage), address.length) == 0) {
-                return socket_fd;
-            }
-            if (errno != EINPROGRESS) {
-                error = std::string("Connection failed: ") + std::strerror(errno);
-                continue;
-            }
-            if (!WaitReady(socket_fd.get(), POLLOUT, deadline)) {
-                error = "Connection timed out";
-                return UniqueFd();
-            }
-            int socket_error = 0;
-            socklen_t length = sizeof socket_error;
-            if (::getsockopt(socket_fd.get(), SOL_SOCKET, SO_ERROR, &socket_error, &length) != 0)
-                socket_error = errno;
-            if (socket_error == 0)
-                return socket_fd;
-            error = std::string("Connection failed: ") + std::strerror(socket_error);
-        }
-        return UniqueFd();
+// Waits until the socket is ready for the events or the deadline passes,
+// pumping window messages between short polls.
+bool WaitReady(int fd, short events, Clock::time_point deadline)
+{
+    while (true) {
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return false;
+        const auto slice = std::min<Clock::duration>(kPumpSlice, deadline - now);
+        const auto slice_ms = std::chrono::ceil<std::chrono::milliseconds>(slice).count();
+        pollfd entry { fd, events, 0 };
+        const int ready = ::poll(&entry, 1, static_cast<int>(slice_ms));
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return true; // the following call reports the error
+        PumpMessages();
     }
+}
+
+UniqueFd Connect(const std::vector<Address>& addresses, Clock::time_point deadline, std::string& error)
+{
+    error = "Connection failed";
+    for (const Address& address : addresses) {
+        UniqueFd socket_fd(::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (!socket_fd) {
+            error = std::string("Socket error: ") + std::strerror(errno);
+            continue;
+        }
+        if (::connect(socket_fd.get(), reinterpret_cast<const sockaddr*>(&address.storage), address.length) == 0) {
+            return socket_fd;
+        }
+        if (errno != EINPROGRESS) {
+            error = std::string("Connection failed: ") + std::strerror(errno);
+            continue;
+        }
+        if (!WaitReady(socket_fd.get(), POLLOUT, deadline)) {
+            error = "Connection timed out";
+            return UniqueFd();
+        }
+        int socket_error = 0;
+        socklen_t length = sizeof socket_error;
+        if (::getsockopt(socket_fd.get(), SOL_SOCKET, SO_ERROR, &socket_error, &length) != 0)
+            socket_error = errno;
+        if (socket_error == 0)
+            return socket_fd;
+        error = std::string("Connection failed: ") + std::strerror(socket_error);
+    }
+    return UniqueFd();
+}
 
 } // namespace
 

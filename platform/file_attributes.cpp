@@ -31,11 +31,11 @@ std::optional<std::uint32_t> ReadStoredAttributes(const std::filesystem::path& p
     return value;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::uint32_t> GetFileAttributes(const std::filesystem::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (stat(path.c_str(), &info) != 0)
         return std::nullopt;
     const bool isFolder = S_ISDIR(info.st_mode);
@@ -55,8 +55,9 @@ std::optional<std::uint32_t> GetFileAttributes(const std::filesystem::path& path
 bool SetFileAttributes(const std::filesystem::path& path, std::uint32_t attributes)
 {
     char text[16];
-    const int length = std::snprintf(text, sizeof text, "0x%x", attributes & ~static_cast<std::uint32_t>(AttrDirectory));
+    const int length
+        = std::snprintf(text, sizeof text, "0x%x", attributes & ~static_cast<std::uint32_t>(AttrDirectory));
     return setxattr(path.c_str(), kAttributeName, text, static_cast<size_t>(length), 0) == 0;
 }
 
-}  // namespace platform
+} // namespace platform

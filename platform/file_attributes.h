@@ -25,4 +25,4 @@ std::optional<std::uint32_t> GetFileAttributes(const std::filesystem::path& path
 // not exist or the file system keeps no extended attributes.
 bool SetFileAttributes(const std::filesystem::path& path, std::uint32_t attributes);
 
-}  // namespace platform
+} // namespace platform

@@ -5,18 +5,18 @@
 namespace platform {
 namespace {
 
-    std::optional<std::uint16_t> ParsePort(std::string_view digits)
-    {
-        if (digits.empty())
-            return std::nullopt;
-        unsigned value = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-        if (error != std::errc() || end != digits.data() + digits.size())
-            return std::nullopt;
-        if (value == 0 || value > 65535)
-            return std::nullopt;
-        return static_cast<std::uint16_t>(value);
-    }
+std::optional<std::uint16_t> ParsePort(std::string_view digits)
+{
+    if (digits.empty())
+        return std::nullopt;
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    if (value == 0 || value > 65535)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
 
 } // namespace
 

@@ -10,104 +10,104 @@
 namespace platform {
 namespace {
 
-    // No page the suite fetches comes near this; a larger answer is cut off as
-    // a failure rather than filling memory.
-    constexpr std::size_t kMaxBodyBytes = 16 * 1024 * 1024;
-    constexpr int kPumpSliceMs = 10;
+// No page the suite fetches comes near this; a larger answer is cut off as
+// a failure rather than filling memory.
+constexpr std::size_t kMaxBodyBytes = 16 * 1024 * 1024;
+constexpr int kPumpSliceMs = 10;
 
-    void InitCurlOnce()
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// Owns a multi handle with one easy handle added to it.
+class MultiTransfer {
+public:
+    explicit MultiTransfer(CURL* easy)
+        : multi_(curl_multi_init())
+        , easy_(easy)
     {
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        if (multi_ != nullptr)
+            curl_multi_add_handle(multi_, easy_);
+    }
+    ~MultiTransfer()
+    {
+        if (multi_ == nullptr)
+            return;
+        curl_multi_remove_handle(multi_, easy_);
+        curl_multi_cleanup(multi_);
+    }
+    MultiTransfer(const MultiTransfer&) = delete;
+    MultiTransfer& operator=(const MultiTransfer&) = delete;
+
+    // Runs the transfer to its end, pumping window messages between steps.
+    CURLcode Run()
+    {
+        if (multi_ == nullptr)
+            return CURLE_OUT_OF_MEMORY;
+        int running = 1;
+        while (true) {
+            if (curl_multi_perform(multi_, &running) != CURLM_OK)
+                return CURLE_RECV_ERROR;
+            if (running == 0)
+                break;
+            curl_multi_poll(multi_, nullptr, 0, kPumpSliceMs, nullptr);
+            PumpMessages();
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            if (message->msg == CURLMSG_DONE)
+                return message->data.result;
+        }
+        return CURLE_RECV_ERROR;
     }
 
-    struct EasyDeleter {
-        void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-    };
-    using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+private:
+    CURLM* multi_;
+    CURL* easy_;
+};
 
-    struct SlistDeleter {
-        void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-    };
-    using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+struct Transfer {
+    std::string body;
+    std::string status_line;
+    bool too_large = false;
+};
 
-    // Owns a multi handle with one easy handle added to it.
-    class MultiTransfer {
-    public:
-        explicit MultiTransfer(CURL* easy)
-            : multi_(curl_multi_init())
-            , easy_(easy)
-        {
-            if (multi_ != nullptr)
-                curl_multi_add_handle(multi_, easy_);
-        }
-        ~MultiTransfer()
-        {
-            if (multi_ == nullptr)
-                return;
-            curl_multi_remove_handle(multi_, easy_);
-            curl_multi_cleanup(multi_);
-        }
-        MultiTransfer(const MultiTransfer&) = delete;
-        MultiTransfer& operator=(const MultiTransfer&) = delete;
-
-        // Runs the transfer to its end, pumping window messages between steps.
-        CURLcode Run()
-        {
-            if (multi_ == nullptr)
-                return CURLE_OUT_OF_MEMORY;
-            int running = 1;
-            while (true) {
-                if (curl_multi_perform(multi_, &running) != CURLM_OK)
-                    return CURLE_RECV_ERROR;
-                if (running == 0)
-                    break;
-                curl_multi_poll(multi_, nullptr, 0, kPumpSliceMs, nullptr);
-                PumpMessages();
-            }
-            int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-                if (message->msg == CURLMSG_DONE)
-                    return message->data.result;
-            }
-            return CURLE_RECV_ERROR;
-        }
-
-    private:
-        CURLM* multi_;
-        CURL* easy_;
-    };
-
-    struct Transfer {
-        std::string body;
-        std::string status_line;
-        bool too_large = false;
-    };
-
-    std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user)
-    {
-        auto* transfer = static_cast<Transfer*>(user);
-        const std::size_t bytes = size * count;
-        if (transfer->body.size() + bytes > kMaxBodyBytes) {
-            transfer->too_large = true;
-            return 0;
-        }
-        transfer->body.append(data, bytes);
-        return bytes;
+std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    if (transfer->body.size() + bytes > kMaxBodyBytes) {
+        transfer->too_large = true;
+        return 0;
     }
+    transfer->body.append(data, bytes);
+    return bytes;
+}
 
-    std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user)
-    {
-        auto* transfer = static_cast<Transfer*>(user);
-        const std::size_t bytes = size * count;
-        std::string_view line(data, bytes);
-        if (line.starts_with("HTTP/")) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-                line.remove_suffix(1);
-            transfer->status_line = std::string(line);
-        }
-        return bytes;
+std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    if (line.starts_with("HTTP/")) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.remove_suffix(1);
+        transfer->status_line = std::string(line);
     }
+    return bytes;
+}
 
 } // namespace
 

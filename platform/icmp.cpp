@@ -19,12 +19,15 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kRequestSize = 52;  // 8-byte header, tick count, filler
-constexpr int kIpHeaderSize = 20;         // what a datagram socket leaves out
+constexpr std::size_t kRequestSize = 52; // 8-byte header, tick count, filler
+constexpr int kIpHeaderSize = 20; // what a datagram socket leaves out
 
 class SocketFd {
 public:
-    explicit SocketFd(int fd) : fd_(fd) {}
+    explicit SocketFd(int fd)
+        : fd_(fd)
+    {
+    }
     SocketFd(const SocketFd&) = delete;
     SocketFd& operator=(const SocketFd&) = delete;
     ~SocketFd()
@@ -105,7 +108,7 @@ Match Classify(std::uint8_t type, const std::uint8_t* icmp, std::size_t size, st
         return mine ? Match::Reply : Match::Ignore;
     }
     if (type == ICMP_ECHO)
-        return Match::Ignore;  // our own request, seen again on the loopback
+        return Match::Ignore; // our own request, seen again on the loopback
     // An error message carries the IP header and the first 8 bytes of the
     // packet it is about: it is an answer to us when that is our request.
     if (size < 8 + 20 + 8)
@@ -226,7 +229,7 @@ Received ReadDatagramError(int fd)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 IcmpClient::IcmpClient(std::uint32_t replyWaitMs, IcmpSocketKind kind)
     : replyWaitMs_(replyWaitMs)
@@ -321,4 +324,4 @@ std::optional<IcmpReply> IcmpClient::Ping(std::string_view host, std::string* er
     }
 }
 
-}  // namespace platform
+} // namespace platform

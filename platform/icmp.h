@@ -9,10 +9,10 @@ namespace platform {
 
 // What came back for one echo request.
 enum class IcmpReplyStatus {
-    Echo,          // an echo reply
-    Timeout,       // nothing within the wait
-    Unreachable,   // destination unreachable, from the address that said so
-    TimeExceeded,  // time to live exceeded, from the address that said so
+    Echo, // an echo reply
+    Timeout, // nothing within the wait
+    Unreachable, // destination unreachable, from the address that said so
+    TimeExceeded, // time to live exceeded, from the address that said so
 };
 
 struct IcmpReply {
@@ -57,4 +57,4 @@ private:
     int sequence_ = 3489;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -5,11 +5,11 @@
 namespace platform {
 namespace {
 
-    std::function<void()>& Pump()
-    {
-        static std::function<void()> pump;
-        return pump;
-    }
+std::function<void()>& Pump()
+{
+    static std::function<void()> pump;
+    return pump;
+}
 
 } // namespace
 

@@ -27,7 +27,7 @@ std::optional<int> NumericName(const char* name)
     return static_cast<int>(value);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::vector<int>> EnumProcessIds(std::size_t maxCount)
 {
@@ -65,4 +65,4 @@ std::optional<std::string> ProcessExecutableName(int pid)
     return name;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -17,4 +17,4 @@ std::optional<std::vector<int>> EnumProcessIds(std::size_t maxCount = 1024);
 // process that has ended).
 std::optional<std::string> ProcessExecutableName(int pid);
 
-}  // namespace platform
+} // namespace platform

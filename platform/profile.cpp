@@ -11,121 +11,121 @@
 namespace platform {
 namespace {
 
-    constexpr std::string_view kBlanks = " \t";
+constexpr std::string_view kBlanks = " \t";
 
-    std::string_view Trim(std::string_view text)
-    {
-        const auto first = text.find_first_not_of(kBlanks);
-        if (first == std::string_view::npos)
-            return {};
-        const auto last = text.find_last_not_of(kBlanks);
-        return text.substr(first, last - first + 1);
-    }
+std::string_view Trim(std::string_view text)
+{
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
 
-    // One line of the file: its text without the line end, and the line end it had.
-    struct Line {
-        std::string text;
-        std::string end;
-    };
+// One line of the file: its text without the line end, and the line end it had.
+struct Line {
+    std::string text;
+    std::string end;
+};
 
-    std::optional<std::string> ReadWhole(const std::filesystem::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    std::vector<Line> SplitLines(const std::string& content)
-    {
-        std::vector<Line> lines;
-        std::size_t start = 0;
-        while (start < content.size()) {
-            const auto newline = content.find('\n', start);
-            if (newline == std::string::npos) {
-                lines.push_back({ content.substr(start), "" });
-                break;
-            }
-            std::size_t textEnd = newline;
-            std::string end = "\n";
-            if (textEnd > start && content[textEnd - 1] == '\r') {
-                --textEnd;
-                end = "\r\n";
-            }
-            lines.push_back({ content.substr(start, textEnd - start), end });
-            start = newline + 1;
-        }
-        return lines;
-    }
-
-    // The section name of a header line ("[name]"), none for any other line.
-    std::optional<std::string_view> SectionHeader(std::string_view text)
-    {
-        const auto trimmed = Trim(text);
-        if (trimmed.empty() || trimmed.front() != '[')
-            return std::nullopt;
-        auto name = trimmed.substr(1);
-        const auto close = name.find(']');
-        if (close != std::string_view::npos)
-            name = name.substr(0, close);
-        return Trim(name);
-    }
-
-    // The key of a "key=value" line, none for comments and lines without "=".
-    std::optional<std::string_view> KeyOf(std::string_view text)
-    {
-        const auto trimmed = Trim(text);
-        if (trimmed.empty() || trimmed.front() == ';')
-            return std::nullopt;
-        const auto equals = text.find('=');
-        if (equals == std::string_view::npos)
-            return std::nullopt;
-        return Trim(text.substr(0, equals));
-    }
-
-    // Where a section's lines lie: the header's index (none for the keys above the
-    // first header) and the index one past its last line.
-    struct SectionRange {
-        std::optional<std::size_t> header;
-        std::size_t begin = 0;
-        std::size_t end = 0;
-    };
-
-    std::optional<SectionRange> FindSection(const std::vector<Line>& lines, std::string_view section)
-    {
-        std::optional<SectionRange> found;
-        if (section.empty())
-            found = SectionRange { std::nullopt, 0, lines.size() };
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const auto header = SectionHeader(lines[i].text);
-            if (!header)
-                continue;
-            if (found) {
-                found->end = i;
-                return found;
-            }
-            if (EqualsIgnoringAsciiCase(*header, section))
-                found = SectionRange { i, i + 1, lines.size() };
-        }
-        return found;
-    }
-
-    std::optional<std::size_t> FindKey(const std::vector<Line>& lines, const SectionRange& range, std::string_view key)
-    {
-        for (std::size_t i = range.begin; i < range.end; ++i) {
-            const auto name = KeyOf(lines[i].text);
-            if (name && EqualsIgnoringAsciiCase(*name, key))
-                return i;
-        }
+std::optional<std::string> ReadWhole(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
         return std::nullopt;
-    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
-    std::string CutTo(std::string_view value, std::size_t bufferSize)
-    {
-        if (bufferSize == 0)
-            return {};
-        return std::string(value.substr(0, bufferSize - 1));
+std::vector<Line> SplitLines(const std::string& content)
+{
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        const auto newline = content.find('\n', start);
+        if (newline == std::string::npos) {
+            lines.push_back({ content.substr(start), "" });
+            break;
+        }
+        std::size_t textEnd = newline;
+        std::string end = "\n";
+        if (textEnd > start && content[textEnd - 1] == '\r') {
+            --textEnd;
+            end = "\r\n";
+        }
+        lines.push_back({ content.substr(start, textEnd - start), end });
+        start = newline + 1;
     }
+    return lines;
+}
+
+// The section name of a header line ("[name]"), none for any other line.
+std::optional<std::string_view> SectionHeader(std::string_view text)
+{
+    const auto trimmed = Trim(text);
+    if (trimmed.empty() || trimmed.front() != '[')
+        return std::nullopt;
+    auto name = trimmed.substr(1);
+    const auto close = name.find(']');
+    if (close != std::string_view::npos)
+        name = name.substr(0, close);
+    return Trim(name);
+}
+
+// The key of a "key=value" line, none for comments and lines without "=".
+std::optional<std::string_view> KeyOf(std::string_view text)
+{
+    const auto trimmed = Trim(text);
+    if (trimmed.empty() || trimmed.front() == ';')
+        return std::nullopt;
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return std::nullopt;
+    return Trim(text.substr(0, equals));
+}
+
+// Where a section's lines lie: the header's index (none for the keys above the
+// first header) and the index one past its last line.
+struct SectionRange {
+    std::optional<std::size_t> header;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+std::optional<SectionRange> FindSection(const std::vector<Line>& lines, std::string_view section)
+{
+    std::optional<SectionRange> found;
+    if (section.empty())
+        found = SectionRange { std::nullopt, 0, lines.size() };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto header = SectionHeader(lines[i].text);
+        if (!header)
+            continue;
+        if (found) {
+            found->end = i;
+            return found;
+        }
+        if (EqualsIgnoringAsciiCase(*header, section))
+            found = SectionRange { i, i + 1, lines.size() };
+    }
+    return found;
+}
+
+std::optional<std::size_t> FindKey(const std::vector<Line>& lines, const SectionRange& range, std::string_view key)
+{
+    for (std::size_t i = range.begin; i < range.end; ++i) {
+        const auto name = KeyOf(lines[i].text);
+        if (name && EqualsIgnoringAsciiCase(*name, key))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::string CutTo(std::string_view value, std::size_t bufferSize)
+{
+    if (bufferSize == 0)
+        return {};
+    return std::string(value.substr(0, bufferSize - 1));
+}
 
 } // namespace
 

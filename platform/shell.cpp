@@ -30,7 +30,7 @@ void CollectFinished()
     std::erase_if(started, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-}  // namespace
+} // namespace
 
 bool ShellOpen(const std::string& address)
 {
@@ -52,4 +52,4 @@ void SetShellOpenHandler(std::function<bool(const std::string&)> handler)
     Handler() = std::move(handler);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -16,4 +16,4 @@ bool ShellOpen(const std::string& address);
 // the real start.
 void SetShellOpenHandler(std::function<bool(const std::string&)> handler);
 
-}  // namespace platform
+} // namespace platform

@@ -65,7 +65,7 @@ std::optional<int> Number(std::string_view text)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 std::string FileVersion::ToString() const
 {
@@ -110,4 +110,4 @@ std::optional<FileVersion> ReadFileVersion(const std::filesystem::path& file)
     return FileVersion { parts[0], parts[1], parts[2], parts[3] };
 }
 
-}  // namespace platform
+} // namespace platform

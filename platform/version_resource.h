@@ -12,8 +12,8 @@
 //     PLATFORM_VERSION_RESOURCE("FileVersion=1.5.2.0");
 // The text lands in an ELF section of its own; several "Key=value" entries
 // may be given separated by "\n".
-#define PLATFORM_VERSION_RESOURCE(entries)                                                                   \
-    extern "C" __attribute__((section(".harbinet_version"), used)) const char platform_version_resource[] \
+#define PLATFORM_VERSION_RESOURCE(entries)                                                                             \
+    extern "C" __attribute__((section(".harbinet_version"), used)) const char platform_version_resource[]              \
         = "HARBINET-VERSION\n" entries "\n"
 
 namespace platform {
@@ -24,7 +24,7 @@ struct FileVersion {
     int release = 0;
     int build = 0;
 
-    std::string ToString() const;  // "1.5.2.0"
+    std::string ToString() const; // "1.5.2.0"
     bool operator==(const FileVersion&) const = default;
 };
 
@@ -35,4 +35,4 @@ std::optional<std::string> ReadVersionValue(const std::filesystem::path& file, s
 // The file's "FileVersion" entry as four numbers.
 std::optional<FileVersion> ReadFileVersion(const std::filesystem::path& file);
 
-}  // namespace platform
+} // namespace platform

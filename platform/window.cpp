@@ -12,56 +12,56 @@
 namespace platform {
 namespace {
 
-    // Frees what Xlib hands out.
-    template <typename T> class XFreeing {
-    public:
-        XFreeing() = default;
-        XFreeing(const XFreeing&) = delete;
-        XFreeing& operator=(const XFreeing&) = delete;
-        ~XFreeing()
-        {
-            if (data_ != nullptr) {
-                XFree(data_);
-            }
-        }
-        T** Out() { return &data_; }
-        T* Get() const { return data_; }
-
-    private:
-        T* data_ = nullptr;
-    };
-
-    // One property of a window: its raw items, or none when the window or the
-    // property is not there.
-    struct Property {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        std::string bytes; // format 8
-        std::vector<long> numbers; // format 32 (Xlib hands these out as long)
-    };
-
-    std::optional<Property> ReadProperty(Display* display, Window window, Atom name, long maxLength = 1024)
+// Frees what Xlib hands out.
+template <typename T> class XFreeing {
+public:
+    XFreeing() = default;
+    XFreeing(const XFreeing&) = delete;
+    XFreeing& operator=(const XFreeing&) = delete;
+    ~XFreeing()
     {
-        if (!x11::Usable(display)) {
-            return std::nullopt;
+        if (data_ != nullptr) {
+            XFree(data_);
         }
-        Property property;
-        unsigned long after = 0;
-        XFreeing<unsigned char> data;
-        int status = XGetWindowProperty(display, window, name, 0, maxLength, False, AnyPropertyType, &property.type,
-            &property.format, &property.count, &after, data.Out());
-        if (status != Success || property.type == None || data.Get() == nullptr) {
-            return std::nullopt;
-        }
-        if (property.format == 8) {
-            property.bytes.assign(reinterpret_cast<const char*>(data.Get()), property.count);
-        } else if (property.format == 32) {
-            const long* items = reinterpret_cast<const long*>(data.Get());
-            property.numbers.assign(items, items + property.count);
-        }
-        return property;
     }
+    T** Out() { return &data_; }
+    T* Get() const { return data_; }
+
+private:
+    T* data_ = nullptr;
+};
+
+// One property of a window: its raw items, or none when the window or the
+// property is not there.
+struct Property {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    std::string bytes; // format 8
+    std::vector<long> numbers; // format 32 (Xlib hands these out as long)
+};
+
+std::optional<Property> ReadProperty(Display* display, Window window, Atom name, long maxLength = 1024)
+{
+    if (!x11::Usable(display)) {
+        return std::nullopt;
+    }
+    Property property;
+    unsigned long after = 0;
+    XFreeing<unsigned char> data;
+    int status = XGetWindowProperty(display, window, name, 0, maxLength, False, AnyPropertyType, &property.type,
+        &property.format, &property.count, &after, data.Out());
+    if (status != Success || property.type == None || data.Get() == nullptr) {
+        return std::nullopt;
+    }
+    if (property.format == 8) {
+        property.bytes.assign(reinterpret_cast<const char*>(data.Get()), property.count);
+    } else if (property.format == 32) {
+        const long* items = reinterpret_cast<const long*>(data.Get());
+        property.numbers.assign(items, items + property.count);
+    }
+    return property;
+}
 
 } // namespace
 

@@ -5,13 +5,13 @@
 namespace replay {
 namespace {
 
-    std::string LengthAndName(const std::string& name)
-    {
-        const std::string stored = name.substr(0, DemoHeader::kMaxNameLength);
-        char length[8];
-        std::snprintf(length, sizeof length, "%.2d", static_cast<int>(stored.size()));
-        return length + stored;
-    }
+std::string LengthAndName(const std::string& name)
+{
+    const std::string stored = name.substr(0, DemoHeader::kMaxNameLength);
+    char length[8];
+    std::snprintf(length, sizeof length, "%.2d", static_cast<int>(stored.size()));
+    return length + stored;
+}
 
 } // namespace
 

@@ -8,16 +8,16 @@
 namespace replay {
 namespace {
 
-    constexpr std::array<std::size_t, 9> kSessionGroupWidths { 1, 2, 1, 2, 1, 2, 2, 2, 2 };
+constexpr std::array<std::size_t, 9> kSessionGroupWidths { 1, 2, 1, 2, 1, 2, 2, 2, 2 };
 
-    // Reads up to `count` characters; a short result means the file ended.
-    std::string ReadChars(std::FILE* file, std::size_t count)
-    {
-        std::string text(count, '\0');
-        const std::size_t got = count == 0 ? 0 : std::fread(text.data(), 1, count, file);
-        text.resize(got);
-        return text;
-    }
+// Reads up to `count` characters; a short result means the file ended.
+std::string ReadChars(std::FILE* file, std::size_t count)
+{
+    std::string text(count, '\0');
+    const std::size_t got = count == 0 ? 0 : std::fread(text.data(), 1, count, file);
+    text.resize(got);
+    return text;
+}
 
 } // namespace
 

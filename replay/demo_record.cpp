@@ -7,33 +7,33 @@
 namespace replay {
 namespace {
 
-    constexpr std::int32_t kIntMax = 99999;
-    constexpr float kFloatMin = -9999.0f;
-    constexpr float kFloatMax = 99999.0f;
+constexpr std::int32_t kIntMax = 99999;
+constexpr float kFloatMin = -9999.0f;
+constexpr float kFloatMax = 99999.0f;
 
-    void AppendInt(std::string& out, std::int32_t value)
-    {
-        if (value < 0)
-            value = 0;
-        if (value > kIntMax)
-            value = kIntMax;
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "%.5d", value);
-        out += buffer;
-    }
+void AppendInt(std::string& out, std::int32_t value)
+{
+    if (value < 0)
+        value = 0;
+    if (value > kIntMax)
+        value = kIntMax;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%.5d", value);
+    out += buffer;
+}
 
-    void AppendFloat(std::string& out, float value)
-    {
-        if (std::isnan(value))
-            value = 0.0f;
-        if (value < kFloatMin)
-            value = kFloatMin;
-        if (value > kFloatMax)
-            value = kFloatMax;
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "%05.0f", static_cast<double>(value));
-        out += buffer;
-    }
+void AppendFloat(std::string& out, float value)
+{
+    if (std::isnan(value))
+        value = 0.0f;
+    if (value < kFloatMin)
+        value = kFloatMin;
+    if (value > kFloatMax)
+        value = kFloatMax;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%05.0f", static_cast<double>(value));
+    out += buffer;
+}
 
 } // namespace
 

@@ -8,7 +8,7 @@
 namespace replay {
 namespace {
 
-    constexpr std::array<std::size_t, 9> kGroupWidths { 1, 2, 1, 2, 1, 2, 2, 2, 2 };
+constexpr std::array<std::size_t, 9> kGroupWidths { 1, 2, 1, 2, 1, 2, 2, 2, 2 };
 
 } // namespace
 

@@ -7,12 +7,12 @@
 namespace reelwick {
 namespace {
 
-    constexpr std::uint16_t kTitleColours = 0xC9; // bright blue on bright red
-    constexpr std::uint16_t kCreditColours = 0xC0; // black on bright red
-    constexpr std::uint16_t kSiteColours = 0x9C; // bright red on bright blue
+constexpr std::uint16_t kTitleColours = 0xC9; // bright blue on bright red
+constexpr std::uint16_t kCreditColours = 0xC0; // black on bright red
+constexpr std::uint16_t kSiteColours = 0x9C; // bright red on bright blue
 
-    constexpr const char* kAuthorCredit = "the Reelwick crew";
-    constexpr const char* kSiteInvitation = "Visit the Harbinet homepage for news and updates!";
+constexpr const char* kAuthorCredit = "the Reelwick crew";
+constexpr const char* kSiteInvitation = "Visit the Harbinet homepage for news and updates!";
 
 } // namespace
 

@@ -6,16 +6,16 @@
 namespace reelwick {
 namespace {
 
-    std::optional<replay::GroundPosition> readGround(std::uint32_t position)
-    {
-        const auto first = readxy(position + kFirstGroundOffset);
-        if (!first)
-            return std::nullopt;
-        const auto second = readxy(position);
-        if (!second)
-            return std::nullopt;
-        return replay::GroundPosition { *first, *second };
-    }
+std::optional<replay::GroundPosition> readGround(std::uint32_t position)
+{
+    const auto first = readxy(position + kFirstGroundOffset);
+    if (!first)
+        return std::nullopt;
+    const auto second = readxy(position);
+    if (!second)
+        return std::nullopt;
+    return replay::GroundPosition { *first, *second };
+}
 
 } // namespace
 

@@ -17,4 +17,4 @@ Block OpenSslEncryptBlock(std::string_view key, const Block& plain);
 std::string OpenSslEncodeLog(std::string_view key, std::string_view plain);
 std::string OpenSslDecodeLog(std::string_view key, std::string_view encrypted);
 
-}  // namespace lagmonitor::test
+} // namespace lagmonitor::test

@@ -99,9 +99,8 @@ TEST(LeaguePresets, PresetsSelectEntriesThatClassifyBackToTheirLeague)
     for (League league : { League::Varlo, League::VarloOfflineEvents }) {
         const std::optional<LeaguePreset> preset = PresetFor(league);
         ASSERT_TRUE(preset);
-        const auto text = [](ChoiceBox box, int entry) {
-            return ChoiceEntries(box)[static_cast<std::size_t>(entry)].text;
-        };
+        const auto text
+            = [](ChoiceBox box, int entry) { return ChoiceEntries(box)[static_cast<std::size_t>(entry)].text; };
         EXPECT_EQ(ClassifyBoxes(ChangedBox::GameSpeedOrDifficulty, text(ChoiceBox::Stadium, preset->stadiumEntry),
                       text(ChoiceBox::GameSpeed, preset->gameSpeedEntry),
                       text(ChoiceBox::Difficulty, preset->difficultyEntry)),
@@ -119,5 +118,5 @@ TEST(LeaguePresets, PresetsSelectEntriesThatClassifyBackToTheirLeague)
     EXPECT_FALSE(PresetFor(League::Other));
 }
 
-}  // namespace
-}  // namespace patcher
+} // namespace
+} // namespace patcher

@@ -70,4 +70,4 @@ std::unique_ptr<TForm1> FormTest::MakeReducedForm()
     return std::make_unique<TForm1>(std::make_unique<ReducedEdition>());
 }
 
-}  // namespace patcher::testing
+} // namespace patcher::testing

@@ -40,4 +40,4 @@ protected:
     std::filesystem::path previousFolder_;
 };
 
-}  // namespace patcher::testing
+} // namespace patcher::testing

@@ -80,7 +80,7 @@ TEST_F(QuayletForm, LeagueButtonsApplyTheirPresetsOnlyWhenNewlySelected)
 
     // A click on the selected button changes nothing.
     form->RadioButton1->click();
-    form->difficulty->setCurrentIndex(3);  // "Pro", from code: no change handler
+    form->difficulty->setCurrentIndex(3); // "Pro", from code: no change handler
     EXPECT_TRUE(form->RadioButton1->isChecked());
     form->RadioButton1->click();
     EXPECT_EQ(BoxTexts(*form), "default/Faster/Pro");
@@ -177,5 +177,5 @@ TEST_F(QuayletForm, ClosingDeletesTheListFilesOnlyInTheFullEdition)
     EXPECT_TRUE(form->close());
 }
 
-}  // namespace
-}  // namespace patcher::testing
+} // namespace
+} // namespace patcher::testing

@@ -99,7 +99,7 @@ TEST(MatchWatcher, EachSnapshotFillsItsListAndPingEntry)
     Recorder recorder;
     recorder.Pass(0, 200);
     EXPECT_EQ(recorder.watch.Snapshots[0], std::vector<std::string> { "" });
-    recorder.Pass(0, 3000);  // snapshots 1 and 2 in one pass
+    recorder.Pass(0, 3000); // snapshots 1 and 2 in one pass
     EXPECT_EQ(recorder.watch.Snapshots[0], std::vector<std::string> { "list1" });
     EXPECT_EQ(recorder.watch.Snapshots[1], std::vector<std::string> { "list2" });
     EXPECT_EQ(recorder.watch.Snapshots[2], std::vector<std::string> { "" });
@@ -133,5 +133,5 @@ TEST(MatchWatcher, MatchEndingBeforeTheFirstSnapshotKeepsWhatWasThere)
     EXPECT_EQ(recorder.watch.PingTimes, (std::array<std::int32_t, 3> {}));
 }
 
-}  // namespace
-}  // namespace patcher
+} // namespace
+} // namespace patcher

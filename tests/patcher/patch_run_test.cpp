@@ -37,7 +37,8 @@ bool Patched(const TForm1& form)
 struct WriteLog {
     explicit WriteLog(TForm1& form)
     {
-        form.run().SetWriteObserver([this](std::uint32_t address, std::int32_t value) { writes[address].push_back(value); });
+        form.run().SetWriteObserver(
+            [this](std::uint32_t address, std::int32_t value) { writes[address].push_back(value); });
     }
     std::map<std::uint32_t, std::vector<std::int32_t>> writes;
 };
@@ -84,11 +85,13 @@ TEST_F(PatchRunTest, WaitsForTheGameThenKeepsTheChosenValues)
         // The game changes it back: the next pass writes it again. New box
         // entries take effect on the next pass.
         game.SetInt(memory::kGameSpeed, 0);
-        form->stadium->setCurrentIndex(2);     // "Euro 3"
-        form->difficulty->setCurrentIndex(5);  // "Uber"
-        ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 2
-                                        && game.GetInt(memory::kStadium) == 37
-                                        && game.GetInt(memory::kDifficulty) == 4; },
+        form->stadium->setCurrentIndex(2); // "Euro 3"
+        form->difficulty->setCurrentIndex(5); // "Uber"
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return game.GetInt(memory::kGameSpeed) == 2 && game.GetInt(memory::kStadium) == 37
+                    && game.GetInt(memory::kDifficulty) == 4;
+            },
             3000));
         EXPECT_EQ(log.writes[memory::kGameSpeed], (std::vector<std::int32_t> { 2, 2 }));
 
@@ -119,7 +122,7 @@ TEST_F(PatchRunTest, TextTypedBeforeTheFirstPassMeansSlow)
         "Patched to: Stadium: default, Difficulty: default, Speed: faster, Length: not yet available");
 
     // Once an entry has matched, typed text keeps that value.
-    form->gamespeed->setCurrentIndex(2);  // "Normal"
+    form->gamespeed->setCurrentIndex(2); // "Normal"
     ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 1; }, 5000));
     QTest::keyClicks(form->gamespeed->lineEdit(), "x");
     PumpFor(3 * kPassMs);
@@ -312,5 +315,5 @@ TEST_F(PatchRunTest, PingThatFailsCountsTenThousand)
     form->Button2->click();
 }
 
-}  // namespace
-}  // namespace patcher::testing
+} // namespace
+} // namespace patcher::testing

@@ -15,7 +15,7 @@ TEST(ProcessSnapshot, NamesEveryProcessOrCallsItUnknown)
 {
     std::vector<std::string> list;
     AddProcessName(list, ::getpid());
-    AddProcessName(list, 0x7FFFFFF0);  // no such process
+    AddProcessName(list, 0x7FFFFFF0); // no such process
     EXPECT_EQ(list, (std::vector<std::string> { "patcher_logic_tests", "unknown" }));
 
     const std::vector<std::string> snapshot = TakeProcessSnapshot();
@@ -26,7 +26,7 @@ TEST(ProcessSnapshot, NamesEveryProcessOrCallsItUnknown)
 TEST(ProcessSnapshot, PingTimeKeptForEachKindOfAnswer)
 {
     struct Case {
-        std::optional<platform::IcmpReplyStatus> status;  // none: the ping failed
+        std::optional<platform::IcmpReplyStatus> status; // none: the ping failed
         std::uint32_t roundTripMs;
         int kept;
     };
@@ -46,5 +46,5 @@ TEST(ProcessSnapshot, PingTimeKeptForEachKindOfAnswer)
     }
 }
 
-}  // namespace
-}  // namespace patcher
+} // namespace
+} // namespace patcher

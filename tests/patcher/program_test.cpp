@@ -68,8 +68,8 @@ private:
 
 // The program's own window with that title, by the window lookup that the
 // launcher uses.
-std::optional<platform::WindowHandle> WaitForWindow(const Program& program, const std::string& title,
-    std::chrono::milliseconds timeout)
+std::optional<platform::WindowHandle> WaitForWindow(
+    const Program& program, const std::string& title, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -124,4 +124,4 @@ TEST(EditionVersions, EachProgramCarriesItsFileVersion)
     EXPECT_EQ(platform::ReadFileVersion(QUAYLET_111_PATH), (platform::FileVersion { 1, 1, 1, 0 }));
 }
 
-}  // namespace
+} // namespace

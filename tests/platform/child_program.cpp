@@ -42,4 +42,4 @@ ChildResult RunChild(const std::vector<std::string>& argv)
     return result;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -103,7 +103,7 @@ TEST(IcmpClient, EchoThatIsNeverAnsweredTimesOutWithTheElapsedWait)
 
 TEST(IcmpClient, NoNetworkIsAnError)
 {
-    NetworkNamespace ns;  // its loopback stays down
+    NetworkNamespace ns; // its loopback stays down
     if (!ns.created())
         GTEST_SKIP() << "network namespaces are not available here";
     const std::string out = ns.Run({ PLATFORM_PROBE_PATH, "ping", "127.0.0.1", "700" }).output;
@@ -126,4 +126,4 @@ TEST(IcmpClient, DatagramSocketWhereThePingGroupAllowsIt)
     EXPECT_GT(line.ttl, 0);
 }
 
-}  // namespace
+} // namespace

@@ -35,4 +35,4 @@ TEST(ProcessList, ProcessThatCannotBeQueriedHasNoName)
     EXPECT_EQ(result.output, "none\n");
 }
 
-}  // namespace
+} // namespace

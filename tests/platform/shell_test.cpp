@@ -64,4 +64,4 @@ TEST(ShellOpen, MissingOpenerIsReportedAsFailure)
     ::setenv("PATH", oldPath.c_str(), 1);
 }
 
-}  // namespace
+} // namespace

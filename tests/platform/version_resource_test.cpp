@@ -32,4 +32,4 @@ TEST(VersionResource, FileWithoutVersionInformationGivesNone)
     EXPECT_FALSE(platform::ReadFileVersion("/bin/sh")) << "a program without it";
 }
 
-}  // namespace
+} // namespace

@@ -6,35 +6,35 @@
 namespace recordertest {
 namespace {
 
-    // Addresses of each record player's first and second ground value, in
-    // record order, written out rather than computed.
-    constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 22> kPlayerAddresses { {
-        { 0x009F5388, 0x009F5380 },
-        { 0x009F6558, 0x009F6550 },
-        { 0x009F7728, 0x009F7720 },
-        { 0x009F88F8, 0x009F88F0 },
-        { 0x009F9AC8, 0x009F9AC0 },
-        { 0x009FAC98, 0x009FAC90 },
-        { 0x009FBE68, 0x009FBE60 },
-        { 0x009FD038, 0x009FD030 },
-        { 0x009FE208, 0x009FE200 },
-        { 0x009FF3D8, 0x009FF3D0 },
-        { 0x00A005A8, 0x00A005A0 },
-        { 0x009E8F98, 0x009E8F90 },
-        { 0x009EB338, 0x009EB330 },
-        { 0x009EC508, 0x009EC500 },
-        { 0x009EA168, 0x009EA160 },
-        { 0x009ED6D8, 0x009ED6D0 },
-        { 0x009EFA78, 0x009EFA70 },
-        { 0x009EE8A8, 0x009EE8A0 },
-        { 0x009F0C48, 0x009F0C40 },
-        { 0x009F3028, 0x009F3020 },
-        { 0x009F1E18, 0x009F1E10 },
-        { 0x009F41B8, 0x009F41B0 },
-    } };
+// Addresses of each record player's first and second ground value, in
+// record order, written out rather than computed.
+constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 22> kPlayerAddresses { {
+    { 0x009F5388, 0x009F5380 },
+    { 0x009F6558, 0x009F6550 },
+    { 0x009F7728, 0x009F7720 },
+    { 0x009F88F8, 0x009F88F0 },
+    { 0x009F9AC8, 0x009F9AC0 },
+    { 0x009FAC98, 0x009FAC90 },
+    { 0x009FBE68, 0x009FBE60 },
+    { 0x009FD038, 0x009FD030 },
+    { 0x009FE208, 0x009FE200 },
+    { 0x009FF3D8, 0x009FF3D0 },
+    { 0x00A005A8, 0x00A005A0 },
+    { 0x009E8F98, 0x009E8F90 },
+    { 0x009EB338, 0x009EB330 },
+    { 0x009EC508, 0x009EC500 },
+    { 0x009EA168, 0x009EA160 },
+    { 0x009ED6D8, 0x009ED6D0 },
+    { 0x009EFA78, 0x009EFA70 },
+    { 0x009EE8A8, 0x009EE8A0 },
+    { 0x009F0C48, 0x009F0C40 },
+    { 0x009F3028, 0x009F3020 },
+    { 0x009F1E18, 0x009F1E10 },
+    { 0x009F41B8, 0x009F41B0 },
+} };
 
-    // Where slot 9 would lie by the stride; the game does not keep it there.
-    constexpr std::uint32_t kSlot9ByStride = 0x009F2FE0;
+// Where slot 9 would lie by the stride; the game does not keep it there.
+constexpr std::uint32_t kSlot9ByStride = 0x009F2FE0;
 
 } // namespace
 

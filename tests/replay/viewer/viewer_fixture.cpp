@@ -10,12 +10,12 @@ namespace viewertest {
 namespace fs = std::filesystem;
 
 namespace {
-    std::vector<Uint32>* g_waits = nullptr;
-    void RecordWait(Uint32 milliseconds)
-    {
-        if (g_waits != nullptr)
-            g_waits->push_back(milliseconds);
-    }
+std::vector<Uint32>* g_waits = nullptr;
+void RecordWait(Uint32 milliseconds)
+{
+    if (g_waits != nullptr)
+        g_waits->push_back(milliseconds);
+}
 } // namespace
 
 replay::DemoRecord MatchRecord(int clock, int homeGoals, int awayGoals, int homeTeam, int awayTeam)

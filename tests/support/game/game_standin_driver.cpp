@@ -20,159 +20,159 @@ extern char** environ;
 namespace testsupport {
 namespace {
 
-    using namespace std::chrono_literals;
+using namespace std::chrono_literals;
 
-    const std::vector<std::string> kAsNobody = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+const std::vector<std::string> kAsNobody = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
 
-    // A copy of a test program that uid 65534 may run even when the build
-    // folder lies where only root may enter; removed when the tests end.
-    class NobodyCopies {
-    public:
-        ~NobodyCopies()
-        {
-            if (!folder_.empty()) {
-                std::error_code ignored;
-                std::filesystem::remove_all(folder_, ignored);
+// A copy of a test program that uid 65534 may run even when the build
+// folder lies where only root may enter; removed when the tests end.
+class NobodyCopies {
+public:
+    ~NobodyCopies()
+    {
+        if (!folder_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder_, ignored);
+        }
+    }
+
+    std::string PathOf(const std::string& program)
+    {
+        std::lock_guard lock(mutex_);
+        if (folder_.empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "harbinet-nobody-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) == nullptr) {
+                throw std::runtime_error("no folder for programs run as another user");
             }
+            folder_ = pattern;
+            std::filesystem::permissions(folder_, std::filesystem::perms(0755));
         }
-
-        std::string PathOf(const std::string& program)
-        {
-            std::lock_guard lock(mutex_);
-            if (folder_.empty()) {
-                std::string pattern = (std::filesystem::temp_directory_path() / "harbinet-nobody-XXXXXX").string();
-                if (::mkdtemp(pattern.data()) == nullptr) {
-                    throw std::runtime_error("no folder for programs run as another user");
-                }
-                folder_ = pattern;
-                std::filesystem::permissions(folder_, std::filesystem::perms(0755));
-            }
-            const std::filesystem::path copy = folder_ / std::filesystem::path(program).filename();
-            if (!std::filesystem::exists(copy)) {
-                std::filesystem::copy_file(program, copy);
-                std::filesystem::permissions(copy, std::filesystem::perms(0755));
-            }
-            return copy.string();
+        const std::filesystem::path copy = folder_ / std::filesystem::path(program).filename();
+        if (!std::filesystem::exists(copy)) {
+            std::filesystem::copy_file(program, copy);
+            std::filesystem::permissions(copy, std::filesystem::perms(0755));
         }
-
-    private:
-        std::mutex mutex_;
-        std::filesystem::path folder_;
-    };
-
-    // The command line that runs the program, as uid/gid 65534 when asked.
-    std::vector<std::string> CommandFor(const std::string& program, bool asNobody)
-    {
-        if (!asNobody) {
-            return { program };
-        }
-        static NobodyCopies copies;
-        std::vector<std::string> command = kAsNobody;
-        command.push_back(copies.PathOf(program));
-        return command;
+        return copy.string();
     }
 
-    std::string Hex(std::string_view bytes)
-    {
-        std::string text;
-        char pair[3];
-        for (unsigned char byte : bytes) {
-            std::snprintf(pair, sizeof pair, "%02x", byte);
-            text += pair;
-        }
-        return text;
-    }
+private:
+    std::mutex mutex_;
+    std::filesystem::path folder_;
+};
 
-    std::string Address(std::uint32_t address)
-    {
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%x", address);
-        return text;
+// The command line that runs the program, as uid/gid 65534 when asked.
+std::vector<std::string> CommandFor(const std::string& program, bool asNobody)
+{
+    if (!asNobody) {
+        return { program };
     }
+    static NobodyCopies copies;
+    std::vector<std::string> command = kAsNobody;
+    command.push_back(copies.PathOf(program));
+    return command;
+}
 
-    std::string FloatText(float value)
-    {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-        return text;
+std::string Hex(std::string_view bytes)
+{
+    std::string text;
+    char pair[3];
+    for (unsigned char byte : bytes) {
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        text += pair;
     }
+    return text;
+}
 
-    // Starts the program with its standard input and output on pipes.
-    int Spawn(const std::vector<std::string>& args, int& toChild, int& fromChild)
-    {
-        int in[2];
-        int out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-            throw std::runtime_error("no pipe for the child");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<char*> argv;
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        if (failed != 0) {
-            ::close(in[1]);
-            ::close(out[0]);
-            throw std::runtime_error("cannot start " + args.front());
-        }
-        toChild = in[1];
-        fromChild = out[0];
-        return pid;
-    }
+std::string Address(std::uint32_t address)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", address);
+    return text;
+}
 
-    bool WaitForExit(int pid, std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        do {
-            const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
-            if (done == pid || done < 0) {
-                return true;
-            }
-            std::this_thread::sleep_for(2ms);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
-    }
+std::string FloatText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
 
-    void EndProcess(int pid)
-    {
-        if (!WaitForExit(pid, 5s)) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+// Starts the program with its standard input and output on pipes.
+int Spawn(const std::vector<std::string>& args, int& toChild, int& fromChild)
+{
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+        throw std::runtime_error("no pipe for the child");
     }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    if (failed != 0) {
+        ::close(in[1]);
+        ::close(out[0]);
+        throw std::runtime_error("cannot start " + args.front());
+    }
+    toChild = in[1];
+    fromChild = out[0];
+    return pid;
+}
 
-    // One line from the descriptor, waiting at most the timeout.
-    std::string ReadLineFrom(int fd, std::string& pending, std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (pending.find('\n') == std::string::npos) {
-            const auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd waitFor { fd, POLLIN, 0 };
-            if (left.count() <= 0 || ::poll(&waitFor, 1, static_cast<int>(left.count())) <= 0) {
-                throw std::runtime_error("no answer from the child");
-            }
-            char buffer[4096];
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got <= 0) {
-                throw std::runtime_error("the child closed its output");
-            }
-            pending.append(buffer, static_cast<std::size_t>(got));
+bool WaitForExit(int pid, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        const pid_t done = ::waitpid(pid, nullptr, WNOHANG);
+        if (done == pid || done < 0) {
+            return true;
         }
-        const std::size_t end = pending.find('\n');
-        std::string line = pending.substr(0, end);
-        pending.erase(0, end + 1);
-        return line;
+        std::this_thread::sleep_for(2ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+void EndProcess(int pid)
+{
+    if (!WaitForExit(pid, 5s)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
     }
+}
+
+// One line from the descriptor, waiting at most the timeout.
+std::string ReadLineFrom(int fd, std::string& pending, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (pending.find('\n') == std::string::npos) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd waitFor { fd, POLLIN, 0 };
+        if (left.count() <= 0 || ::poll(&waitFor, 1, static_cast<int>(left.count())) <= 0) {
+            throw std::runtime_error("no answer from the child");
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            throw std::runtime_error("the child closed its output");
+        }
+        pending.append(buffer, static_cast<std::size_t>(got));
+    }
+    const std::size_t end = pending.find('\n');
+    std::string line = pending.substr(0, end);
+    pending.erase(0, end + 1);
+    return line;
+}
 
 } // namespace
 

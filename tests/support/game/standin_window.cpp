@@ -11,8 +11,8 @@
 namespace standin {
 namespace {
 
-    constexpr long kNormalState = 1;
-    constexpr long kIconicState = 3;
+constexpr long kNormalState = 1;
+constexpr long kIconicState = 3;
 
 } // namespace
 

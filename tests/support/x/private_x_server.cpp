@@ -16,47 +16,47 @@
 namespace testsupport {
 namespace {
 
-    // Reads what Xvfb writes to the display fd: its display number and a line end.
-    std::string ReadDisplayNumber(int fd, std::chrono::milliseconds timeout)
-    {
-        std::string text;
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (text.find('\n') == std::string::npos) {
-            const auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                break;
-            }
-            pollfd waitFor { fd, POLLIN, 0 };
-            if (::poll(&waitFor, 1, static_cast<int>(left.count())) <= 0) {
-                break;
-            }
-            char buffer[32];
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got <= 0) {
-                break;
-            }
-            text.append(buffer, static_cast<std::size_t>(got));
+// Reads what Xvfb writes to the display fd: its display number and a line end.
+std::string ReadDisplayNumber(int fd, std::chrono::milliseconds timeout)
+{
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (text.find('\n') == std::string::npos) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
         }
-        if (std::size_t end = text.find('\n'); end != std::string::npos) {
-            return text.substr(0, end);
+        pollfd waitFor { fd, POLLIN, 0 };
+        if (::poll(&waitFor, 1, static_cast<int>(left.count())) <= 0) {
+            break;
         }
-        return {};
+        char buffer[32];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
     }
+    if (std::size_t end = text.find('\n'); end != std::string::npos) {
+        return text.substr(0, end);
+    }
+    return {};
+}
 
-    bool WaitForExit(int pid, std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            const pid_t done = ::waitpid(pid, &status, WNOHANG);
-            if (done == pid || done < 0) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+bool WaitForExit(int pid, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid || done < 0) {
+            return true;
         }
-        return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return false;
+}
 
 } // namespace
 
