@@ -3,9 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <sstream>
+
+#include "platform/ascii_text.h"
 
 namespace testsupport {
 namespace {
@@ -32,13 +32,6 @@ std::string ReasonPhrase(int status)
     default:
         return "Status";
     }
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 RecordedHttpRequest ParseRequest(const std::string& head)
@@ -72,7 +65,7 @@ RecordedHttpRequest ParseRequest(const std::string& head)
 std::string RecordedHttpRequest::Header(std::string_view name) const
 {
     for (const auto& [key, value] : headers) {
-        if (SameName(key, name))
+        if (platform::EqualsIgnoringAsciiCase(key, name))
             return value;
     }
     return {};
