@@ -20,6 +20,7 @@
 
 #include "platform/host_port.h"
 #include "platform/message_pump.h"
+#include "platform/unique_fd.h"
 
 namespace platform {
 namespace {
@@ -30,37 +31,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPumpSlice = std::chrono::milliseconds(10);
 // A daytime answer is one short line; anything beyond this is not read.
 constexpr std::size_t kMaxAnswerBytes = 4096;
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1)
-        : fd_(fd)
-    {
-    }
-    ~UniqueFd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    UniqueFd(UniqueFd&& other) noexcept
-        : fd_(std::exchange(other.fd_, -1))
-    {
-    }
-    UniqueFd& operator=(UniqueFd&& other) noexcept
-    {
-        if (this != &other) {
-            if (fd_ >= 0)
-                ::close(fd_);
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
 
 struct Address {
     sockaddr_storage storage {};

@@ -1,6 +1,7 @@
 #include "platform/icmp.h"
 
 #include "platform/clock.h"
+#include "platform/unique_fd.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -21,25 +22,6 @@ namespace {
 
 constexpr std::size_t kRequestSize = 52; // 8-byte header, tick count, filler
 constexpr int kIpHeaderSize = 20; // what a datagram socket leaves out
-
-class SocketFd {
-public:
-    explicit SocketFd(int fd)
-        : fd_(fd)
-    {
-    }
-    SocketFd(const SocketFd&) = delete;
-    SocketFd& operator=(const SocketFd&) = delete;
-    ~SocketFd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 void SetError(std::string* error, std::string text)
 {
@@ -255,7 +237,7 @@ std::optional<IcmpReply> IcmpClient::Ping(std::string_view host, std::string* er
         SetError(error, std::string("Cannot open an ICMP socket: ") + std::strerror(errno));
         return std::nullopt;
     }
-    SocketFd socketFd(fd);
+    UniqueFd socketFd(fd);
     if (!raw) {
         const int on = 1;
         ::setsockopt(fd, IPPROTO_IP, IP_RECVTTL, &on, sizeof on);
