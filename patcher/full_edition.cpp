@@ -1,5 +1,9 @@
 #include "patcher/full_edition.h"
 
+#include "patcher/match_report_writer.h"
+
+#include <iterator>
+
 namespace patcher {
 
 FullEdition::FullEdition(MatchWatchPass::Options options)
@@ -14,7 +18,7 @@ std::function<void(common::GameWindow)> FullEdition::MatchWatch()
 
 std::vector<std::string> FullEdition::FilesDeletedOnClose() const
 {
-    return { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" };
+    return { std::begin(kReportFiles), std::end(kReportFiles) };
 }
 
 std::unique_ptr<EditionFeatures> MakeEdition()
