@@ -202,10 +202,17 @@ std::string ValueText(std::string_view name, std::string_view text)
 
 std::optional<Lines> ReadHive(Hive hive)
 {
-    std::ifstream in(HiveFile(hive), std::ios::binary);
+    const std::filesystem::path file = HiveFile(hive);
+    std::ifstream in(file, std::ios::binary);
     Lines lines;
-    if (!in)
-        return lines; // a hive without a file is an empty hive
+    if (!in) {
+        // A hive without a file is an empty hive; one whose file is there but
+        // cannot be read is not, or the next write would replace its keys.
+        std::error_code error;
+        if (std::filesystem::status(file, error).type() == std::filesystem::file_type::not_found)
+            return lines;
+        return std::nullopt;
+    }
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')

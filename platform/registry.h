@@ -26,14 +26,14 @@ public:
     static std::optional<Key> Open(Hive hive, std::string_view path);
 
     // Opens the key, adding it empty when it does not exist; none when the
-    // hive's file cannot be written.
+    // hive's file cannot be read or written.
     static std::optional<Key> Create(Hive hive, std::string_view path);
 
     // The value's text; none when the key holds no string value of that name.
     std::optional<std::string> ReadString(std::string_view name) const;
 
     // Sets the string value, adding the key and the value when missing and
-    // keeping every other line of the file; false when the file cannot be written.
+    // keeping every other line of the file; false when the file cannot be read or written.
     bool WriteString(std::string_view name, std::string_view value) const;
 
     Hive hive() const { return hive_; }

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -154,6 +159,27 @@ TEST_F(Registry, UnwritableHiveFolderGivesNoKey)
     std::ofstream(folder_ / "registry") << "not a folder";
     EXPECT_FALSE(Key::Create(Hive::CurrentUser, "SOFTWARE\\EA SPORTS\\EA Sports Online"));
     EXPECT_FALSE(Key::Open(Hive::CurrentUser, "SOFTWARE"));
+}
+
+// A hive that is there but cannot be read is not an empty hive: writing
+// must not replace it and lose every key it holds. A socket stands for any
+// such file, since root reads a file whatever its permissions.
+TEST_F(Registry, HiveThatCannotBeReadIsNotReplaced)
+{
+    fs::create_directories(folder_ / "registry");
+    const std::string hive = platform::registry::HiveFile(Hive::CurrentUser).string();
+    sockaddr_un where {};
+    where.sun_family = AF_UNIX;
+    ASSERT_LT(hive.size(), sizeof where.sun_path);
+    std::memcpy(where.sun_path, hive.c_str(), hive.size() + 1);
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(socketFd, 0);
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&where), sizeof where), 0);
+
+    EXPECT_FALSE(Key::Create(Hive::CurrentUser, "SOFTWARE\\EA SPORTS\\EA Sports Online"));
+    EXPECT_FALSE(Key::Open(Hive::CurrentUser, "SOFTWARE"));
+    EXPECT_TRUE(fs::is_socket(hive));
+    ::close(socketFd);
 }
 
 } // namespace
