@@ -125,6 +125,9 @@ struct HttpClient::Impl {
 HttpResult HttpClient::Impl::Get(const std::string& url, const std::vector<HttpHeader>& extra_headers)
 {
     HttpResult result;
+    // Declared ahead of the handle: libcurl may write a message into it until
+    // the handle is cleaned up (closing a connection can fail too).
+    char error_text[CURL_ERROR_SIZE] = {};
     EasyHandle easy(curl_easy_init());
     if (!easy) {
         result.error = "Out of memory";
@@ -147,7 +150,6 @@ HttpResult HttpClient::Impl::Get(const std::string& url, const std::vector<HttpH
     }
 
     Transfer transfer;
-    char error_text[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
