@@ -1,5 +1,6 @@
 #include "child_program.h"
 #include "platform/process_list.h"
+#include "tests/support/nobody/as_nobody.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,9 @@ TEST(ProcessList, ProcessThatCannotBeQueriedHasNoName)
     EXPECT_FALSE(platform::ProcessExecutableName(0));
     EXPECT_FALSE(platform::ProcessExecutableName(0x7FFFFFF0)) << "no such process";
     // Another user's process: this (root) process, seen by uid 65534.
-    const auto result = testsupport::RunChild({ "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-        PLATFORM_PROBE_PATH, "name", std::to_string(::getpid()) });
+    std::vector<std::string> command = testsupport::AsNobodyCommand(PLATFORM_PROBE_PATH);
+    command.insert(command.end(), { "name", std::to_string(::getpid()) });
+    const auto result = testsupport::RunChild(command);
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "none\n");
 }

@@ -1,5 +1,7 @@
 #include "tests/support/game/game_standin_driver.h"
 
+#include "tests/support/nobody/as_nobody.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,10 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <mutex>
 #include <stdexcept>
-#include <stdlib.h>
 #include <thread>
 
 extern char** environ;
@@ -22,54 +21,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::vector<std::string> kAsNobody = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
-
-// A copy of a test program that uid 65534 may run even when the build
-// folder lies where only root may enter; removed when the tests end.
-class NobodyCopies {
-public:
-    ~NobodyCopies()
-    {
-        if (!folder_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
-        }
-    }
-
-    std::string PathOf(const std::string& program)
-    {
-        std::lock_guard lock(mutex_);
-        if (folder_.empty()) {
-            std::string pattern = (std::filesystem::temp_directory_path() / "harbinet-nobody-XXXXXX").string();
-            if (::mkdtemp(pattern.data()) == nullptr) {
-                throw std::runtime_error("no folder for programs run as another user");
-            }
-            folder_ = pattern;
-            std::filesystem::permissions(folder_, std::filesystem::perms(0755));
-        }
-        const std::filesystem::path copy = folder_ / std::filesystem::path(program).filename();
-        if (!std::filesystem::exists(copy)) {
-            std::filesystem::copy_file(program, copy);
-            std::filesystem::permissions(copy, std::filesystem::perms(0755));
-        }
-        return copy.string();
-    }
-
-private:
-    std::mutex mutex_;
-    std::filesystem::path folder_;
-};
-
 // The command line that runs the program, as uid/gid 65534 when asked.
 std::vector<std::string> CommandFor(const std::string& program, bool asNobody)
 {
-    if (!asNobody) {
-        return { program };
-    }
-    static NobodyCopies copies;
-    std::vector<std::string> command = kAsNobody;
-    command.push_back(copies.PathOf(program));
-    return command;
+    return asNobody ? AsNobodyCommand(program) : std::vector<std::string> { program };
 }
 
 std::string Hex(std::string_view bytes)

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The command line that runs a test program as uid/gid 65534 through setpriv.
+// The program runs from a copy that uid 65534 may enter even when the build
+// folder lies where only root may go; the copies go when the tests end.
+std::vector<std::string> AsNobodyCommand(const std::string& program);
+
+} // namespace testsupport
