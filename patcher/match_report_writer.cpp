@@ -92,22 +92,23 @@ void MatchReportWriter::Write(common::GameWindow window, MatchWatch& watch)
     facts.pingTimes = watch.PingTimes;
     facts.userName = UserName();
 
-    const std::filesystem::path folder = std::filesystem::current_path();
+    // The pass has made the program's folder the current folder: the files
+    // and the archive land there.
     WriteFile(kReportFiles[0], MatchListText(ComposeReportLines(facts)));
     for (std::size_t i = 0; i < watch.Snapshots.size(); ++i)
         WriteFile(kReportFiles[i + 1], ProcessListText(watch.Snapshots[i]));
 
     lastArchiveName_ = ArchiveName(facts.systemTime);
-    std::error_code ignored;
-    std::filesystem::current_path(folder, ignored);
     std::vector<std::string> list(std::begin(kReportFiles), std::end(kReportFiles));
     const int result = TZipObj().ZipFiles(list, lastArchiveName_, 7, false);
 
     // Without a finished archive the files are the only copy of the report:
     // they stay for the player to hand on.
-    if (result == ZipOk)
+    if (result == ZipOk) {
+        std::error_code ignored;
         for (const char* name : kReportFiles)
             std::filesystem::remove(name, ignored);
+    }
 
     watch.MatchPhase = 2;
 }
