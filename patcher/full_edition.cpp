@@ -18,6 +18,8 @@ std::function<void(common::GameWindow)> FullEdition::MatchWatch()
 
 std::vector<std::string> FullEdition::FilesDeletedOnClose() const
 {
+    if (watchPass_.watch().ReportFilesKept)
+        return {};
     return { std::begin(kReportFiles), std::end(kReportFiles) };
 }
 

@@ -103,7 +103,8 @@ void MatchReportWriter::Write(common::GameWindow window, MatchWatch& watch)
     const int result = TZipObj().ZipFiles(list, lastArchiveName_, 7, false);
 
     // Without a finished archive the files are the only copy of the report:
-    // they stay for the player to hand on.
+    // they stay for the player to hand on, also when the window closes.
+    watch.ReportFilesKept = result != ZipOk;
     if (result == ZipOk) {
         std::error_code ignored;
         for (const char* name : kReportFiles)

@@ -28,6 +28,9 @@ struct MatchWatch {
     // one process name per line in the order the system lists them. Each holds
     // one empty line until its snapshot is first taken.
     std::array<std::vector<std::string>, 3> Snapshots { { { "" }, { "" }, { "" } } };
+    // Set when the last report's archive could not be made: its list files
+    // are then the only copy of that report, and closing leaves them.
+    bool ReportFilesKept = false;
 };
 
 } // namespace patcher

@@ -177,5 +177,18 @@ TEST_F(QuayletForm, ClosingDeletesTheListFilesOnlyInTheFullEdition)
     EXPECT_TRUE(form->close());
 }
 
+TEST_F(QuayletForm, ClosingLeavesTheListFilesOfAReportWithoutArchive)
+{
+    const std::vector<std::string> lists = { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" };
+    for (const std::string& name : lists)
+        std::ofstream(folder_ / name) << "x";
+    auto form = MakeFullForm();
+    Full(*form).watchPass().watch().ReportFilesKept = true;
+    form->show();
+    form->close();
+    for (const std::string& name : lists)
+        EXPECT_TRUE(fs::exists(folder_ / name)) << name;
+}
+
 } // namespace
 } // namespace patcher::testing

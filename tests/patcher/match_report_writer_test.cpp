@@ -64,6 +64,7 @@ TEST_F(ReportWriter, WatchedMatchEndsInAnArchiveThatVerifies)
     EXPECT_EQ(watch.MatchPhase, 2);
     EXPECT_EQ(watch.PingStage, 0);
     EXPECT_EQ(watch.EndKind, 1);
+    EXPECT_FALSE(watch.ReportFilesKept);
     EXPECT_EQ(writer.lastArchiveName(), "15.04.2007_01.51.43.lps");
 
     const fs::path archive = world.folder() / "15.04.2007_01.51.43.lps";
@@ -195,6 +196,7 @@ TEST_F(ReportWriter, ArchiveThatCannotBeMadeKeepsTheFiles)
     writer.Write(game.window(), watch);
 
     EXPECT_EQ(watch.MatchPhase, 2);
+    EXPECT_TRUE(watch.ReportFilesKept);
     for (const char* name : patcher::kReportFiles)
         EXPECT_TRUE(fs::exists(world.folder() / name)) << name;
     const auto report = testsupport::DecodeMatchList(world.scratch().Read("program/match.lst"));
