@@ -24,7 +24,10 @@ target_compile_options(suite_options INTERFACE
   $<$<BOOL:${SUITE_WARNINGS_AS_ERRORS}>:-Werror>)
 target_compile_definitions(suite_options INTERFACE _GNU_SOURCE QT_NO_KEYWORDS)
 if(SUITE_SANITIZE)
-  target_compile_options(suite_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  # GCC's maybe-uninitialized analysis gives false alarms inside the standard
+  # library (std::regex) when the sanitizers instrument it.
+  target_compile_options(suite_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -Wno-maybe-uninitialized)
   target_link_options(suite_options INTERFACE -fsanitize=address,undefined)
 endif()
 

@@ -139,7 +139,7 @@ Received ReadRaw(int fd, std::uint16_t id, std::uint16_t sequence)
 // Not copied: the message header points into the rest.
 struct DatagramMessage {
     std::array<std::uint8_t, 1500> buffer {};
-    std::array<char, 512> control {};
+    alignas(cmsghdr) std::array<char, 512> control {};
     sockaddr_in peer {};
     iovec io {};
     msghdr header {};
