@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string_view>
 #include <utility>
 
@@ -9,7 +8,8 @@ namespace platform::settings {
 // Built-in values of every setting. Addresses of the suite's own sites carry
 // the ".example" domain: an installation names its own hosts in the settings
 // file. The public time servers answer in the NIST daytime format.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kDefaults { {
+inline constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
+    // Shared by several programs.
     { "SuiteWebHost", "suite-web-host.example" },
     { "PrimaryDaytimeServer", "time-a.nist.gov" },
     { "FallbackDaytimeServer", "time-b.nist.gov" },
@@ -17,7 +17,15 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kD
     { "BotHomePageUrl", "http://bot-home-page.example/" },
     { "ControllerSiteUrl", "http://controller-site.example/" },
     { "IrcNetworkHost", "irc.quakenet.org" },
+
+    // The bot control panel.
+
+    // The launcher.
+
+    // The lag monitor.
     { "LogPassword", "QuayReelVennPg" },
-} };
+
+    // Wine and the game.
+};
 
 } // namespace platform::settings
