@@ -197,4 +197,12 @@ int StartProcess(
     return static_cast<int>(pid);
 }
 
+std::optional<ResolvedProgram> ResolveProgram(const std::string& program)
+{
+    const auto resolved = Resolve(program);
+    if (!resolved)
+        return std::nullopt;
+    return ResolvedProgram { resolved->file, resolved->underWine };
+}
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +27,14 @@ enum class StartMode { NoWait, Wait };
 // -1 when nothing can be started.
 int StartProcess(
     StartMode mode, const std::string& program, const std::string& argv0, const std::vector<std::string>& arguments);
+
+// The file StartProcess runs for a program name, and whether it runs under
+// Wine; none when nothing would be started. A bare ".exe" name found nowhere
+// gives that name with underWine set: Wine may know it.
+struct ResolvedProgram {
+    std::filesystem::path file;
+    bool underWine = false;
+};
+std::optional<ResolvedProgram> ResolveProgram(const std::string& program);
 
 } // namespace platform

@@ -18,7 +18,12 @@ inline constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     { "ControllerSiteUrl", "http://controller-site.example/" },
     { "IrcNetworkHost", "irc.quakenet.org" },
 
-    // The bot control panel.
+    // The bot control panel. The results database's password goes only onto
+    // the bot's command line.
+    { "ResultsDbHost", "results-db-host.example" },
+    { "ResultsDbPassword", "example-db-pass" },
+    { "IrcBannerCommunityChannel", "#community-channel.example" },
+    { "IrcBannerCommunityUrl", "http://community-site.example/" },
 
     // The launcher.
 
