@@ -12,11 +12,15 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(botpanel::kPanelCaption);
     platform::SetMessagePump([] { QCoreApplication::processEvents(); });
 
     const std::filesystem::path programFolder = platform::ExecutableFolder();
     botpanel::TVennickMainGUI form(programFolder);
+    // The toolkit names its hidden X client-leader window after the
+    // application when the first window is made; only the panel's own
+    // window may carry the caption that other programs look for.
+    form.winId();
+    QApplication::setApplicationName(botpanel::kPanelCaption);
     botpanel::CopyDatabaseLibrary(programFolder, platform::SystemFolder());
     form.show();
     QApplication::exec();
