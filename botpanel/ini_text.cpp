@@ -96,6 +96,19 @@ constexpr std::array<std::uint16_t, 32> kHighControls = {
     0x0178,
 };
 
+// The code point of the UTF-8 sequence at `at` (valid text only).
+std::uint32_t DecodeAt(std::string_view text, std::size_t at, std::size_t length)
+{
+    const auto byte
+        = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + k])); };
+    if (length == 1)
+        return byte(0);
+    std::uint32_t codePoint = byte(0) & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k)
+        codePoint = (codePoint << 6) | (byte(k) & 0x3F);
+    return codePoint;
+}
+
 } // namespace
 
 int ReadNumber(std::string_view value)
@@ -129,6 +142,30 @@ std::string AsUtf8(std::string_view bytes)
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte);
+    }
+    return out;
+}
+
+std::string ToWindows1252(std::string_view text)
+{
+    if (!IsValidUtf8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = SequenceLength(static_cast<unsigned char>(text[at]));
+        const std::uint32_t codePoint = DecodeAt(text, at, length);
+        at += length;
+        if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+            out += static_cast<char>(codePoint);
+            continue;
+        }
+        char byte = '?';
+        for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+            if (kHighControls[i] == codePoint)
+                byte = static_cast<char>(0x80 + i);
+        }
+        out += byte;
     }
     return out;
 }

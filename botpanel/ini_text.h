@@ -21,4 +21,9 @@ std::string CutToCharacters(std::string_view text, std::size_t count);
 // UTF-8 are taken as code page 1252.
 std::string AsUtf8(std::string_view bytes);
 
+// A UTF-8 text in the Windows code page 1252, as a Windows program reads
+// its command line; a character the code page lacks becomes "?". Text that
+// is not valid UTF-8 is taken to be in the code page already.
+std::string ToWindows1252(std::string_view text);
+
 } // namespace botpanel

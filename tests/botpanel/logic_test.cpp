@@ -95,6 +95,8 @@ TEST(IniText, WindowsCodePageTextBecomesUtf8)
 {
     EXPECT_EQ(AsUtf8("J\xF6rg \x80"), "J\u00F6rg \u20AC");
     EXPECT_EQ(AsUtf8("J\u00F6rg"), "J\u00F6rg");
+    EXPECT_EQ(ToWindows1252("J\u00F6rg \u20AC \u4E00 x"), "J\xF6rg \x80 ? x");
+    EXPECT_EQ(ToWindows1252("J\xF6rg"), "J\xF6rg");
     EXPECT_EQ(CutToCharacters("\u00E4\u00F6\u00FC", 2), "\u00E4\u00F6");
     EXPECT_EQ(CutToCharacters("ab", 5), "ab");
 }

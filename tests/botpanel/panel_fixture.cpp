@@ -39,6 +39,9 @@ void PanelTest::SetUpTestSuite()
         return;
     // The real X display of the test, so other X clients see the clipboard.
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // No session bus: without this, the toolkit's D-Bus thread would try to
+    // launch one for the test's X display.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     static int argc = 1;
     static char name[] = "botpanel_tests";
     static char* argv[] = { name, nullptr };
