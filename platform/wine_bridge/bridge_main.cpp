@@ -74,6 +74,9 @@ int Start(const std::string& program, const std::string& commandLine)
     std::wstring text = winside::WideFromAnsi(commandLine);
     STARTUPINFOW startup {};
     startup.cb = sizeof startup;
+    // No standard handles, as for a program started from a windowed one:
+    // ours are the client's pipe, which is closed once we have reported.
+    startup.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION started {};
     if (!CreateProcessW(
             application.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
