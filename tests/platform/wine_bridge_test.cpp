@@ -187,6 +187,19 @@ TEST_F(WineBridgeTest, StartedProgramInheritsTheCurrentFolder)
     EXPECT_TRUE(fs::equivalent(record->currentFolder, folder)) << record->currentFolder;
 }
 
+TEST_F(WineBridgeTest, ProgramPathMayHoldBlanksAndLettersBeyondAscii)
+{
+    const fs::path program = folder_ / "Spiele \xC3\xBC & Co" / "Vennick.exe"; // "ü" in UTF-8
+    fs::create_directories(program.parent_path());
+    fs::copy_file(COMMAND_LINE_ECHO_PATH, program);
+    const fs::path echo = folder_ / "echo.txt";
+    const ScopedVariable echoFile("HARBINET_ECHO_FILE", echo.string());
+    ASSERT_GT(platform::wine::StartWithCommandLine(program, "Vennick.exe \"x\""), 0);
+    const auto record = testsupport::WaitForEcho(echo, kWineWait);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->commandLine, "Vennick.exe \"x\"");
+}
+
 TEST_F(WineBridgeTest, StartOfWhatCannotStartFails)
 {
     const fs::path notWindows = folder_ / "not-windows.exe";
