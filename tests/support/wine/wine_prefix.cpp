@@ -2,6 +2,8 @@
 
 #include "tests/support/wine/wine_process.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,6 +28,53 @@ bool OnPath(std::string_view name)
         folders = end == std::string_view::npos ? std::string_view() : folders.substr(end + 1);
     }
     return false;
+}
+
+// Runs wineboot in a new prefix; false when it fails.
+bool Boot(const std::filesystem::path& prefix)
+{
+    std::vector<std::string> environment { "WINEPREFIX=" + prefix.string(), "WINEDEBUG=-all", "WINEARCH=win64",
+        // No offers to install Mono or Gecko: nothing of the suite needs them.
+        "WINEDLLOVERRIDES=mscoree,mshtml=" };
+    const int status = RunProgram({ "wineboot", "-i" }, environment, std::chrono::minutes(3));
+    RunProgram({ "wineserver", "-k" }, environment, std::chrono::seconds(30));
+    RunProgram({ "wineserver", "-w" }, environment, std::chrono::seconds(30));
+    return status == 0;
+}
+
+// A booted prefix that every test of this build tree copies, since booting
+// one takes several seconds and several hundred megabytes. The first test
+// that needs it makes it, under a lock, and puts it in place in one rename.
+std::filesystem::path BootedTemplate()
+{
+    const std::filesystem::path folder = WINE_PREFIX_TEMPLATE_DIR;
+    const auto ready = folder / "prefix" / "system.reg";
+    if (std::filesystem::exists(ready))
+        return folder / "prefix";
+
+    std::filesystem::create_directories(folder.parent_path());
+    const auto lockPath = folder.string() + ".lock";
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
+        throw std::runtime_error("WinePrefix: cannot lock " + lockPath);
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); }
+    } unlock { lock };
+    if (std::filesystem::exists(ready))
+        return folder / "prefix";
+
+    const auto building = std::filesystem::path(folder.string() + ".building");
+    std::error_code ignored;
+    std::filesystem::remove_all(building, ignored);
+    std::filesystem::create_directories(building);
+    if (!Boot(building / "prefix")) {
+        std::filesystem::remove_all(building, ignored);
+        throw std::runtime_error("WinePrefix: wineboot -i failed");
+    }
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::rename(building, folder);
+    return folder / "prefix";
 }
 
 } // namespace
@@ -53,16 +102,15 @@ WinePrefix::WinePrefix()
     }
     folder_ = pattern;
     prefix_ = folder_ / "prefix";
-    std::vector<std::string> environment = Environment();
-    environment.push_back("WINEARCH=win64");
-    // No offers to install Mono or Gecko: nothing of the suite needs them.
-    environment.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
-    const int status = RunProgram({ "wineboot", "-i" }, environment, std::chrono::minutes(3));
+    // Hard links share the template's files: Wine never writes into its
+    // libraries, and wineserver saves a registry hive by writing a new file
+    // and renaming it over the old one, so the template stays untouched.
+    const auto booted = BootedTemplate();
+    const int status = RunProgram({ "cp", "-al", booted.string(), prefix_.string() }, {}, std::chrono::minutes(1));
     if (status != 0) {
-        KillAll();
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
-        throw std::runtime_error("WinePrefix: wineboot -i failed with status " + std::to_string(status));
+        throw std::runtime_error("WinePrefix: cannot copy the booted prefix (status " + std::to_string(status) + ")");
     }
 }
 
