@@ -40,6 +40,29 @@ std::string WithDemoTimeMarked(const std::string& line)
     return found.prefix().str() + "_TIME.f06d\"" + found.suffix().str();
 }
 
+std::string ExampleCommandLine()
+{
+    const std::string banner = "\x02\x03"
+                               "1,0::: http://bot-home-page.example/ :: Vennick (Version 1.70) by Tarrow :: Channel "
+                               "#Vennick #community-channel.example :: http://community-site.example/ :: "
+                               "http://bot-home-page.example/ :::\x0F";
+    const std::string insertPrefix
+        = "INSERT INTO vennick (host, client, hostgoals, clientgoals, final, speed, level, time, penalties, shots, "
+          "corners, offsides, fouls, duelswon, passrate,ip) VALUES('";
+    return std::string("\"ircserver\" \"nick ^Robo\" \"Anna\" \"Ben\" \"#league\" \"00,03\" \"00,02\" \"02,00\" "
+                       "\"0\" \"0\" \"0\" \"0\"  \"0\"  \"0\" \"Friendly\" \"no Template\" beta beta beta beta "
+                       "\"Anna\" \"Anna_vs_Ben_TIME.f06d\" \"0\" \"0\" \"0\" \"0\" \"07-03-14 18:22:05\" \"0\" \"")
+        + kTestIp + "\" \"1\" \"" + banner + "\" \"" + kTestDbHost + "\" \"harbinet\" \"" + kTestPassword
+        + "\" \"vennick07\" \"" + insertPrefix + "\"";
+}
+
+void BotStartTest::FillExample(TVennickMainGUI& form)
+{
+    Fill(form, "ircserver", "Robo", "Anna", "Ben", "#league", "Friendly");
+    form.CheckBox7->setChecked(true);
+    form.CheckBox11->setChecked(true);
+}
+
 void BotStartTest::SetUp()
 {
     PanelTest::SetUp();

@@ -29,6 +29,12 @@ CommandLineFields SplitFields(const std::string& line);
 // "TIME"; empty when the line holds no such time part.
 std::string WithDemoTimeMarked(const std::string& line);
 
+// The command line of the example settings (server ircserver, bot Robo,
+// host Anna, client Ben, channel #league, game type Friendly, every switch
+// on, the other settings as at start-up) with "TIME" for the demo name's
+// time part.
+std::string ExampleCommandLine();
+
 // The panel with the native stand-in bot as "Vennick" (the native form of
 // "Vennick.exe") in the bot's folder.
 class BotStartTest : public PanelTest {
@@ -39,6 +45,8 @@ protected:
     // The runs of the stand-in so far, waiting until there are `count`.
     std::vector<BotRun> WaitForBots(std::size_t count, int timeoutMs = 10000) const;
 
+    // The example settings in the form.
+    static void FillExample(TVennickMainGUI& form);
     static void Fill(TVennickMainGUI& form, const char* server, const char* botnick, const char* host,
         const char* client, const char* channel, const char* spieltyp);
 

@@ -18,14 +18,6 @@
 namespace botpanel::testing {
 namespace {
 
-constexpr const char* kBanner = "\x02\x03"
-                                "1,0::: http://bot-home-page.example/ :: Vennick (Version 1.70) by Tarrow :: Channel "
-                                "#Vennick #community-channel.example :: http://community-site.example/ :: "
-                                "http://bot-home-page.example/ :::\x0F";
-constexpr const char* kInsertPrefix
-    = "INSERT INTO vennick (host, client, hostgoals, clientgoals, final, speed, level, time, penalties, shots, "
-      "corners, offsides, fouls, duelswon, passrate,ip) VALUES('";
-
 std::int64_t NowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -41,9 +33,7 @@ const std::string& Field(const CommandLineFields& fields, std::size_t n)
 TEST_F(BotStartTest, ExampleSettingsGiveTheWholeCommandLine)
 {
     auto form = MakeForm();
-    Fill(*form, "ircserver", "Robo", "Anna", "Ben", "#league", "Friendly");
-    form->CheckBox7->setChecked(true);
-    form->CheckBox11->setChecked(true);
+    FillExample(*form);
     const std::int64_t pressed = NowMs();
     form->Button1->click();
 
@@ -55,12 +45,7 @@ TEST_F(BotStartTest, ExampleSettingsGiveTheWholeCommandLine)
     EXPECT_EQ(run.folder, botFolder_.string());
     EXPECT_GE(run.startMs, pressed);
 
-    const std::string expected = std::string("\"ircserver\" \"nick ^Robo\" \"Anna\" \"Ben\" \"#league\" \"00,03\" "
-                                             "\"00,02\" \"02,00\" \"0\" \"0\" \"0\" \"0\"  \"0\"  \"0\" \"Friendly\" "
-                                             "\"no Template\" beta beta beta beta \"Anna\" \"Anna_vs_Ben_TIME.f06d\" "
-                                             "\"0\" \"0\" \"0\" \"0\" \"07-03-14 18:22:05\" \"0\" \"")
-        + kTestIp + "\" \"1\" \"" + kBanner + "\" \"" + kTestDbHost + "\" \"harbinet\" \"" + kTestPassword
-        + "\" \"vennick07\" \"" + kInsertPrefix + "\"";
+    const std::string expected = ExampleCommandLine();
     EXPECT_TRUE(SameCommandLine(WithDemoTimeMarked(run.argv[1]), expected, kTestPassword));
     EXPECT_TRUE(messages_.empty());
 }
