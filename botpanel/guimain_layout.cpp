@@ -47,8 +47,8 @@ QLabel* NewText(QWidget* parent, const char* name, const char* text, int left, i
 // reader fills: typing changes the text, never the list.
 QComboBox* NewHistoryBox(QWidget* parent, const char* name, const char* label, const QString& text, int top)
 {
-    NewText(parent, nullptr, label, 8, top + 3, 60, true)->setObjectName(QString("Label_") + name);
-    auto* box = Named(new QComboBox(parent), name, 70, top, 150, 22);
+    NewText(parent, nullptr, label, 8, top + 3, 66, true)->setObjectName(QString("Label_") + name);
+    auto* box = Named(new QComboBox(parent), name, 76, top, 150, 22);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setEditText(text);
@@ -134,20 +134,20 @@ void TVennickMainGUI::BuildIrcPage(QWidget* page)
     Client = NewHistoryBox(page, "Client", "Client", "Client", 128);
     Spieltyp = NewHistoryBox(page, "Spieltyp", "Gametype", "Spieltyp", 158);
 
-    BitBtn1 = Named(new QToolButton(page), "BitBtn1", 224, 111, 25, 25);
+    BitBtn1 = Named(new QToolButton(page), "BitBtn1", 230, 111, 25, 25);
     BitBtn1->setIcon(DrawSwapGlyph());
 
-    RadioButton1 = Named(new QRadioButton(page), "RadioButton1", 256, 101, 17, 17);
-    RadioButton2 = Named(new QRadioButton(page), "RadioButton2", 256, 131, 17, 17);
+    RadioButton1 = Named(new QRadioButton(page), "RadioButton1", 262, 101, 17, 17);
+    RadioButton2 = Named(new QRadioButton(page), "RadioButton2", 262, 131, 17, 17);
     RadioButton1->setChecked(true);
     auto* bindsGroup = new QButtonGroup(this);
     bindsGroup->addButton(RadioButton1);
     bindsGroup->addButton(RadioButton2);
-    StaticText14 = NewText(page, "StaticText14", "Used for Binds.", 276, 101, 200);
-    StaticText15 = NewText(page, "StaticText15", "Set to Host or Client.", 276, 131, 200);
+    StaticText14 = NewText(page, "StaticText14", "Used for Binds.", 282, 101, 200);
+    StaticText15 = NewText(page, "StaticText15", "Set to Host or Client.", 282, 131, 200);
 
-    StaticText16 = NewText(page, "StaticText16", "IRC Example", 256, 8, 200, true);
-    RichEdit4 = NewPreview(page, "RichEdit4", 256, 26, 236, 66);
+    StaticText16 = NewText(page, "StaticText16", "IRC Example", 262, 8, 200, true);
+    RichEdit4 = NewPreview(page, "RichEdit4", 262, 26, 230, 66);
 
     StaticText17 = Named(new LinkLabel("online results", page, 12), "StaticText17", 300, 160, 180, 24);
 
@@ -226,14 +226,14 @@ void TVennickMainGUI::BuildInfoPage(QWidget* page)
     Label1 = Named(new LinkLabel(home, page, 12), "Label1", 8, 66, 480, 22);
     Label2 = NewText(page, "Label2", "Thanks to:", 8, 94, 200, true);
     Label3 = NewText(page, "Label3", "Everybody who tested the bot in its beta rounds", 8, 112, 480);
-    Label4 = NewText(page, "Label4", "The league controllers at", 8, 128, 190);
+    Label4 = NewText(page, "Label4", "The league controllers at", 8, 128, 210);
     Label5 = Named(new LinkLabel(QString::fromStdString(platform::settings::Get("ControllerSiteUrl")), page, 8),
-        "Label5", 200, 128, 290, 16);
-    Label7 = NewText(page, "Label7", "The Harbinet07 team at", 8, 144, 190);
+        "Label5", 220, 128, 270, 16);
+    Label7 = NewText(page, "Label7", "The Harbinet07 team at", 8, 144, 210);
     Label8 = Named(new LinkLabel(QString::fromStdString(platform::settings::Get("SuiteWebHost")), page, 8), "Label8",
-        200, 144, 290, 16);
-    Label10 = NewText(page, "Label10", "Every player who reports matches at", 8, 160, 190);
-    Label12 = Named(new LinkLabel(home, page, 8), "Label12", 200, 160, 290, 16);
+        220, 144, 270, 16);
+    Label10 = NewText(page, "Label10", "Every player who reports matches at", 8, 160, 210);
+    Label12 = Named(new LinkLabel(home, page, 8), "Label12", 220, 160, 270, 16);
     Label6 = NewText(page, "Label6", "all people supporting my work by clicking on banners", 8, 182, 480);
     Label9 = NewText(page, "Label9", "and everybody I forgot to mention here, for this I am sorry.", 8, 198, 480);
 
