@@ -38,7 +38,7 @@ std::string RowAddress(std::string_view row);
 // (one call of getinternetip per row) and the first equal one is taken.
 // Gives the 1-based number of the chosen row (autoadapter then set), or 0
 // when nothing was chosen in this call.
-int autodetect(const std::vector<AdapterRow>& rows, bool& autoadapter,
-    const std::function<std::string()>& getinternetip);
+int autodetect(
+    const std::vector<AdapterRow>& rows, bool& autoadapter, const std::function<std::string()>& getinternetip);
 
 } // namespace lagmonitor

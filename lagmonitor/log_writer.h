@@ -43,8 +43,7 @@ public:
     // clocktime gives the monitor's clock (hh:mm:ss) for the stamp;
     // password keys the cipher of the log file (the "LogPassword" setting
     // when empty).
-    LogWriter(std::filesystem::path logtempfile, std::function<std::string()> clocktime,
-        std::string password = {});
+    LogWriter(std::filesystem::path logtempfile, std::function<std::string()> clocktime, std::string password = {});
 
     // What closelog needs from the window: the date-time text of the time
     // server and the stop of the measuring timers and of the ping lines.

@@ -24,6 +24,7 @@ inline constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
 
     // The lag monitor.
     { "LogPassword", "QuayReelVennPg" },
+    { "IpCheckPageUrl", "http://ip-check-page.example/" },
     // Time servers of the time protocol (RFC 868, TCP port 37), asked in this order.
     { "MonitorTimeServer1", "time1.pingrove-clock.example" },
     { "MonitorTimeServer2", "time2.pingrove-clock.example" },
