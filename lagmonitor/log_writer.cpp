@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 
@@ -141,20 +142,22 @@ std::optional<Md5Digest> filedigest(const std::filesystem::path& path)
     struct stat info { };
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(file.get(), bytes.data() + done, bytes.size() - done);
+    // The file's size when the digest starts; lines appended meanwhile are not part of it.
+    auto remaining = static_cast<std::uint64_t>(info.st_size);
+    platform::codec::Md5Hasher hasher;
+    std::string chunk(64 * 1024, '\0');
+    while (remaining > 0) {
+        const ssize_t got = ::read(file.get(), chunk.data(), std::min<std::uint64_t>(chunk.size(), remaining));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return std::nullopt;
         if (got == 0)
             break;
-        done += static_cast<std::size_t>(got);
+        hasher.Update(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+        remaining -= static_cast<std::uint64_t>(got);
     }
-    bytes.resize(done);
-    return platform::codec::Md5(bytes);
+    return hasher.Final();
 }
 
 std::string DigestText(const Md5Digest& digest)
