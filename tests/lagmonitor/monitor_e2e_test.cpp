@@ -1,0 +1,226 @@
+// A monitored match from start to log file: the monitor's windows in a
+// process of their own, inside a network namespace with one adapter, against
+// a time server and the league's web server on its loopback address. The
+// first run is killed in the middle, the second resumes the temporary log and
+// closes it; the league's rule reads both runs back from the log file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lagmonitor/log_decoder.h"
+#include "log_fixture.h"
+#include "net_namespace.h"
+#include "platform/codec.h"
+#include "platform/registry.h"
+#include "scoped_env.h"
+#include "tests/support/servers/loopback_http_server.h"
+#include "tests/support/servers/scoped_settings.h"
+#include "tests/support/servers/time_server.h"
+
+extern char** environ;
+
+namespace lagmonitor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr char kPassword[] = "LeagueReadsThis";
+
+// The driver started inside the namespace, in the given current folder, its
+// output going to a file.
+pid_t StartRun(const test::NetNamespace& ns, const fs::path& folder, const fs::path& output,
+    const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = { "ip", "netns", "exec", ns.Name(), MONITOR_RUN_DRIVER };
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& part : command)
+        argv.push_back(part.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, "ip", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+// Waits for the child's end; its exit status, or -1 when it took too long
+// (it is then killed).
+int WaitForEnd(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::size_t CountPrefix(const std::vector<std::string>& lines, std::size_t from, std::size_t to, const char* prefix)
+{
+    std::size_t count = 0;
+    for (std::size_t i = from; i < to && i < lines.size(); ++i)
+        count += lines[i].rfind(prefix, 0) == 0;
+    return count;
+}
+
+// True once the temporary log holds a line of each measurement after its last header.
+bool EachMeasurementLogged(const std::string& temp_log)
+{
+    if (!fs::exists(temp_log))
+        return false;
+    const std::vector<std::string> lines = test::TempLogLines(temp_log);
+    std::size_t header = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("s: Log ", 0) == 0)
+            header = i;
+    return CountPrefix(lines, header, lines.size(), "p: ") > 0 && CountPrefix(lines, header, lines.size(), "b: ") > 0
+        && CountPrefix(lines, header, lines.size(), "f: ") > 0;
+}
+
+// The temporary log's plain lines, for a failure message.
+std::string Joined(const std::string& temp_log)
+{
+    std::string text;
+    if (fs::exists(temp_log))
+        for (const std::string& line : test::TempLogLines(temp_log))
+            text += line + "\n";
+    return text;
+}
+
+TEST(MonitoredMatch, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
+{
+    test::TempFolder root;
+    const fs::path current = root.File("current");
+    const fs::path windows = root.File("windows");
+    fs::create_directories(current);
+    fs::create_directories(windows);
+    test::ScopedEnv windir("windir", windows.string());
+    test::ScopedEnv registry("HARBINET_REGISTRY_DIR", root.File("registry"));
+    const auto consent = platform::registry::Key::Create(
+        platform::registry::Hive::LocalMachine, "Software\\Ostrevane\\Pingrove\\Version: 1.8");
+    ASSERT_TRUE(consent);
+    ASSERT_TRUE(consent->WriteString("LicenseAgreement", "Accepted"));
+
+    // One adapter: the monitor takes it by itself.
+    test::NetNamespace ns;
+    ns.Ip("link add va type veth peer name vb");
+    ns.Ip("addr add 10.3.0.1/24 dev va");
+    ns.Ip("link set va up");
+    ns.Ip("link set vb up");
+
+    std::unique_ptr<testsupport::TimeServer> time;
+    std::unique_ptr<testsupport::LoopbackHttpServer> web;
+    ns.Within([&] {
+        time = testsupport::TimeServer::Telling("127.0.0.1", std::time(nullptr));
+        web = std::make_unique<testsupport::LoopbackHttpServer>("127.0.0.1");
+    });
+    web->Serve("/ip", 200, "<html><body>Your IP: 10.3.0.1</body></html>");
+    web->Serve("/gfx/media/pingrove/version.txt", 200, "Version: 1.8\nhttp://" + web->HostPort() + "/\n");
+    std::vector<std::pair<std::string, std::string>> settings = {
+        { "PingTargetHost", "127.0.0.1" },
+        { "IpCheckPageUrl", web->Url("/ip") },
+        { "MonitorMediaHost", web->HostPort() },
+        { "MonitorLeagueSite", "http://" + web->HostPort() },
+        { "LogPassword", kPassword },
+        { "MeasureIntervalMs", "6000" },
+    };
+    for (int i = 1; i <= 11; ++i)
+        settings.emplace_back("MonitorTimeServer" + std::to_string(i), time->HostPort());
+    testsupport::ScopedSettings scoped(settings);
+
+    const std::string temp_log = (windows / "system32" / kTempLogName).string();
+    const pid_t first = StartRun(ns, current, root.File("run1.txt"), { "12345", "10.0.0.2" });
+    ASSERT_GT(first, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 40s;
+    while (!EachMeasurementLogged(temp_log) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    ASSERT_TRUE(EachMeasurementLogged(temp_log)) << test::ReadFile(root.File("run1.txt")) << Joined(temp_log);
+    EXPECT_TRUE(test::FolderNames(current).empty());
+
+    const std::string close_now = root.File("close-now");
+    const pid_t second = StartRun(ns, current, root.File("run2.txt"), { "12345", "10.0.0.2", close_now });
+    ASSERT_GT(second, 0);
+    const auto resumed_deadline = std::chrono::steady_clock::now() + 40s;
+    while (!(EachMeasurementLogged(temp_log) && Joined(temp_log).find("s: Log resume - ") != std::string::npos)
+        && std::chrono::steady_clock::now() < resumed_deadline)
+        std::this_thread::sleep_for(100ms);
+    test::WriteFile(close_now, "");
+    EXPECT_EQ(WaitForEnd(second, 60s), 0) << test::ReadFile(root.File("run2.txt"));
+    EXPECT_FALSE(fs::exists(temp_log));
+    ASSERT_EQ(test::FolderNames(current), std::vector<std::string> { "12345_1.pgr" })
+        << test::ReadFile(root.File("run2.txt"));
+
+    const std::vector<std::string> lines = ReadLogFile((current / "12345_1.pgr").string(), kPassword);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("s: Log start - ", 0), 0u) << lines[0];
+    std::size_t resume = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("s: Log resume - ", 0) == 0)
+            resume = i;
+    ASSERT_GT(resume, 0u);
+    const std::size_t end = lines.size() - 2;
+    for (const char* prefix : { "p: ", "b: ", "f: " }) {
+        EXPECT_GT(CountPrefix(lines, 0, resume, prefix), 0u) << prefix;
+        EXPECT_GT(CountPrefix(lines, resume, end, prefix), 0u) << prefix;
+    }
+    for (const char* header : { "s: Match-ID: 12345", "s: Opponent IP: 10.0.0.2", "s: Adapter #1: va --- 10.3.0.1",
+             "s: Chosen Adapter: #1 *** Adapter chosen AUTOMATICALLY ***", "s: Own Internet IP: 10.3.0.1" })
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), header), 2) << header;
+    EXPECT_EQ(lines[end].rfind("s: Log finished - ", 0), 0u) << lines[end];
+
+    const std::regex well_formed("s: .*"
+                                 "|p: \\d\\d:\\d\\d:\\d\\d - 72 bytes from 127\\.0\\.0\\.1: icmp_seq=\\d+ ttl=\\d+ "
+                                 "time(<1|=\\d+) ms"
+                                 "|b: \\d\\d:\\d\\d:\\d\\d - -?\\d+(\\.\\d\\d?)? KB/s --- (Download|Upload)"
+                                 "|f: \\d\\d:\\d\\d:\\d\\d - (.+ - )+"
+                                 "|h: \\d\\d:\\d\\d:\\d\\d - [0-9a-f]{32}");
+    for (const std::string& line : lines)
+        EXPECT_TRUE(std::regex_match(line, well_formed)) << line;
+    // Each run numbers its echoes from the start of its program.
+    EXPECT_NE(std::find_if(lines.begin(), lines.begin() + static_cast<long>(resume),
+                  [](const std::string& l) { return l.find("icmp_seq=3489 ") != std::string::npos; }),
+        lines.begin() + static_cast<long>(resume));
+    EXPECT_NE(std::find_if(lines.begin() + static_cast<long>(resume), lines.end(),
+                  [](const std::string& l) { return l.find("icmp_seq=3489 ") != std::string::npos; }),
+        lines.end());
+
+    // The digest: the MD5 of the log's bytes before the digest line.
+    const std::string bytes = DecryptLog(test::ReadFile((current / "12345_1.pgr").string()), kPassword);
+    const std::size_t digest_start = bytes.rfind("\r\n", bytes.size() - 3) + 2;
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 32),
+        DigestText(platform::codec::Md5(std::string_view(bytes).substr(0, digest_start))));
+
+    ns.Within([&] {
+        web.reset();
+        time.reset();
+    });
+}
+
+} // namespace
+} // namespace lagmonitor
