@@ -119,6 +119,11 @@ TForm1::TForm1(FormSeams seams, QWidget* parent)
     , seams_(std::move(seams))
 {
     BuildComponents();
+    // The toolkit's hidden leader window takes the application's name of the
+    // moment it is made as its title. Made now, before the caption becomes the
+    // application's name, only this window carries the caption by which the
+    // launcher finds the monitor.
+    winId();
     FormCreate();
 }
 

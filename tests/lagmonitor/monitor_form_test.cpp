@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include "lagmonitor/consent.h"
@@ -411,6 +412,34 @@ TEST_F(MonitorFormTest, LinksClipboardAndIrcCommand)
     }
     EXPECT_EQ(pokes.size(), 1u);
     EXPECT_TRUE(boxes_.empty());
+}
+
+} // namespace
+} // namespace lagmonitor::testing
+
+namespace lagmonitor::testing {
+namespace {
+
+TEST_F(MonitorFormTest, TrayIconCarriesTheTipAndOnlyALeftClickRestores)
+{
+    const auto form = MakeForm({ "A --- 192.168.1.20", "B --- 10.1.1.2" });
+    form->show();
+    form->minimizetotray();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->InTray());
+    EXPECT_TRUE(form->TrayIcon->isVisible());
+    EXPECT_EQ(form->TrayIcon->toolTip().toStdString(), "Pingrove - Version: 1.8");
+    for (const auto reason : { QSystemTrayIcon::Context, QSystemTrayIcon::MiddleClick, QSystemTrayIcon::DoubleClick }) {
+        form->TrayClick(reason);
+        EXPECT_FALSE(form->isVisible());
+    }
+    // The update check leaves a window in the tray where it is.
+    form->ShowUnlessInTray();
+    EXPECT_FALSE(form->isVisible());
+    form->TrayClick(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->TrayIcon->isVisible());
+    EXPECT_FALSE(form->InTray());
 }
 
 } // namespace
