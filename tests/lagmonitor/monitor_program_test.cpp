@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "lagmonitor/consent.h"
+#include "platform/registry.h"
 #include "platform/window.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
@@ -128,18 +129,30 @@ public:
     }
 
     // The viewable windows of that process with the monitor's caption.
-    std::vector<Window> CaptionWindowsOf(int pid)
+    std::vector<Window> CaptionWindowsOf(int pid) { return TitledWindowsOf(pid, kCaption); }
+
+    // The viewable windows of that process with that title.
+    std::vector<Window> TitledWindowsOf(int pid, const std::string& title)
     {
         std::vector<Window> found;
         CollectByPid(DefaultRootWindow(display_), pid, found);
         std::erase_if(found, [&](Window window) {
             char* name = nullptr;
-            const bool same = XFetchName(display_, window, &name) && name && std::string(name) == kCaption;
+            const bool same = XFetchName(display_, window, &name) && name && name == title;
             if (name)
                 XFree(name);
             return !same;
         });
         return found;
+    }
+
+    // A key pressed and released on the window that has the focus.
+    void Press(const char* keyName)
+    {
+        const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keyName));
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, 10);
+        XFlush(display_);
     }
 
     // The windows of that process below the tray host's window (the icons it holds).
@@ -373,6 +386,29 @@ TEST_F(MonitorProgramTest, MinimisingGoesToTheTrayAndALeftClickBringsItBack)
     desktop_.Click(icons.front(), 1);
     EXPECT_TRUE(WaitFor([&] { return !desktop_.CaptionWindowsOf(monitor.pid()).empty(); }, 5s));
     EXPECT_TRUE(WaitFor([&] { return desktop_.TrayIconsOf(monitor.pid()).empty(); }, 5s));
+}
+
+TEST_F(MonitorProgramTest, ADeclinedNoticeEndsTheProgramWithoutItsWindow)
+{
+    StartDesktop(false);
+    fs::remove_all(folder_ / "registry");
+    Program monitor(Copy("a"));
+    std::vector<Window> notice;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !(
+                notice = desktop_.TitledWindowsOf(monitor.pid(), "Pingrove - Important Notice - License Agreement"))
+                        .empty();
+        },
+        15s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
+    desktop_.Press("Escape"); // the notice's "No"
+    EXPECT_EQ(monitor.WaitForExit(10s), 0);
+    EXPECT_EQ(lagmonitor::ConsentGiven(), false);
+    const auto value = platform::registry::Key::Open(platform::registry::Hive::LocalMachine, lagmonitor::kConsentKey)
+                           ->ReadString(lagmonitor::kConsentValue);
+    EXPECT_EQ(value, "Declined");
 }
 
 } // namespace
