@@ -401,10 +401,14 @@ TEST_F(MonitorProgramTest, ADeclinedNoticeEndsTheProgramWithoutItsWindow)
                         .empty();
         },
         15s));
-    std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
-    desktop_.Press("Escape"); // the notice's "No"
-    EXPECT_EQ(monitor.WaitForExit(10s), 0);
+    // The notice's "No"; pressed again while the notice may not have the focus yet.
+    std::optional<int> exitCode;
+    for (int attempt = 0; attempt < 20 && !exitCode; ++attempt) {
+        desktop_.Press("Escape");
+        exitCode = monitor.WaitForExit(500ms);
+    }
+    EXPECT_EQ(exitCode, 0);
     EXPECT_EQ(lagmonitor::ConsentGiven(), false);
     const auto value = platform::registry::Key::Open(platform::registry::Hive::LocalMachine, lagmonitor::kConsentKey)
                            ->ReadString(lagmonitor::kConsentValue);
