@@ -15,6 +15,7 @@
 #include "lagmonitor/log_writer.h"
 #include "lagmonitor/ping_series.h"
 #include "lagmonitor/time_servers.h"
+#include "platform/wine_bridge.h"
 
 class QGroupBox;
 class QLabel;
@@ -44,8 +45,12 @@ inline constexpr int kCompactClientHeight = kCompactOuterHeight - kFrameHeight;
 struct FormSeams {
     std::function<std::vector<AdapterRow>()> adapters = [] { return getipadapterlist(); };
     std::function<std::string()> internetIp = [] { return getinternetip(); };
-    // The DDE poke to the IRC client (service, topic, item, text).
-    std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)> ddePoke;
+    // The DDE poke to the IRC client (service, topic, item, text), a Windows
+    // program under Wine, reached through the Wine bridge.
+    std::function<bool(const std::string&, const std::string&, const std::string&, const std::string&)> ddePoke
+        = [](const std::string& service, const std::string& topic, const std::string& item, const std::string& text) {
+              return platform::wine::DdePoke(service, topic, item, text);
+          };
     // The temporary log; the system folder's "windows_pg.dll" when empty.
     std::filesystem::path logtempfile;
     // Echo client's reply wait, for tests that ping unanswered addresses.
