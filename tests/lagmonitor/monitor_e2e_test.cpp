@@ -16,7 +16,9 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,10 +28,13 @@
 #include "net_namespace.h"
 #include "platform/codec.h"
 #include "platform/registry.h"
+#include "platform/window.h"
 #include "scoped_env.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 #include "tests/support/servers/time_server.h"
+
+#include <X11/Xlib.h> // last: its macros clash with names above
 
 extern char** environ;
 
@@ -40,13 +45,14 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr char kPassword[] = "LeagueReadsThis";
+constexpr char kCaption[] = "Pingrove - Version: 1.8 - International";
 
-// The driver started inside the namespace, in the given current folder, its
+// A program started inside the namespace, in the given current folder, its
 // output going to a file.
-pid_t StartRun(const test::NetNamespace& ns, const fs::path& folder, const fs::path& output,
+pid_t StartIn(const test::NetNamespace& ns, const fs::path& folder, const fs::path& output, const char* program,
     const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> command = { "ip", "netns", "exec", ns.Name(), MONITOR_RUN_DRIVER };
+    std::vector<std::string> command = { "ip", "netns", "exec", ns.Name(), program };
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& part : command)
@@ -111,72 +117,135 @@ std::string Joined(const std::string& temp_log)
     return text;
 }
 
-TEST(MonitoredMatch, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
+// The player's computer: one adapter (the monitor takes it by itself), the
+// league's time and web servers on the namespace's loopback address, the
+// consent given, and folders of the test's own for the Windows folder, the
+// current folder and the one-instance lock.
+class MonitoredMatchTest : public ::testing::Test {
+protected:
+    MonitoredMatchTest()
+    {
+        fs::create_directories(current_);
+        fs::create_directories(windows_);
+        fs::create_directories(runtime_);
+        fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
+        const auto consent = platform::registry::Key::Create(
+            platform::registry::Hive::LocalMachine, "Software\\Ostrevane\\Pingrove\\Version: 1.8");
+        if (!consent || !consent->WriteString("LicenseAgreement", "Accepted"))
+            throw std::runtime_error("cannot give the consent");
+
+        ns_.Ip("link add va type veth peer name vb");
+        ns_.Ip("addr add 10.3.0.1/24 dev va");
+        ns_.Ip("link set va up");
+        ns_.Ip("link set vb up");
+        ns_.Within([&] {
+            time_ = testsupport::TimeServer::Telling("127.0.0.1", std::time(nullptr));
+            web_ = std::make_unique<testsupport::LoopbackHttpServer>("127.0.0.1");
+        });
+        web_->Serve("/ip", 200, "<html><body>Your IP: 10.3.0.1</body></html>");
+        web_->Serve("/gfx/media/pingrove/version.txt", 200, "Version: 1.8\nhttp://" + web_->HostPort() + "/\n");
+        std::vector<std::pair<std::string, std::string>> settings = {
+            { "PingTargetHost", "127.0.0.1" },
+            { "IpCheckPageUrl", web_->Url("/ip") },
+            { "MonitorMediaHost", web_->HostPort() },
+            { "MonitorLeagueSite", "http://" + web_->HostPort() },
+            { "LogPassword", kPassword },
+            { "MeasureIntervalMs", "6000" },
+        };
+        for (int i = 1; i <= 11; ++i)
+            settings.emplace_back("MonitorTimeServer" + std::to_string(i), time_->HostPort());
+        settings_.emplace(settings);
+    }
+    ~MonitoredMatchTest() override
+    {
+        ns_.Within([&] {
+            web_.reset();
+            time_.reset();
+        });
+    }
+
+    // The monitor's windows with a user who starts a run, and closes it
+    // once the file close_when appears (when given).
+    pid_t StartDriven(const std::string& output, const std::string& close_when = {})
+    {
+        std::vector<std::string> arguments = { "12345", "10.0.0.2" };
+        if (!close_when.empty())
+            arguments.push_back(close_when);
+        return StartIn(ns_, current_, root_.File(output), MONITOR_RUN_DRIVER, arguments);
+    }
+
+    // The first run: started, and killed once each measurement is in the log.
+    void KilledRun()
+    {
+        const pid_t first = StartDriven("run1.txt");
+        ASSERT_GT(first, 0);
+        const auto deadline = std::chrono::steady_clock::now() + 40s;
+        while (!EachMeasurementLogged(temp_log_) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100ms);
+        ::kill(first, SIGKILL);
+        ::waitpid(first, nullptr, 0);
+        ASSERT_TRUE(EachMeasurementLogged(temp_log_)) << test::ReadFile(root_.File("run1.txt")) << Joined(temp_log_);
+        EXPECT_TRUE(test::FolderNames(current_).empty());
+    }
+
+    test::TempFolder root_;
+    fs::path current_ = root_.File("current");
+    fs::path windows_ = root_.File("windows");
+    fs::path runtime_ = root_.File("runtime");
+    test::ScopedEnv windir_ { "windir", windows_.string() };
+    test::ScopedEnv registry_ { "HARBINET_REGISTRY_DIR", root_.File("registry") };
+    test::ScopedEnv runtime_dir_ { "XDG_RUNTIME_DIR", runtime_.string() };
+    std::string temp_log_ = (windows_ / "system32" / kTempLogName).string();
+    test::NetNamespace ns_;
+    std::unique_ptr<testsupport::TimeServer> time_;
+    std::unique_ptr<testsupport::LoopbackHttpServer> web_;
+    std::optional<testsupport::ScopedSettings> settings_;
+};
+
+// The program's own main window, once it is up.
+std::optional<platform::WindowHandle> ProgramWindow(pid_t pid)
 {
-    test::TempFolder root;
-    const fs::path current = root.File("current");
-    const fs::path windows = root.File("windows");
-    fs::create_directories(current);
-    fs::create_directories(windows);
-    test::ScopedEnv windir("windir", windows.string());
-    test::ScopedEnv registry("HARBINET_REGISTRY_DIR", root.File("registry"));
-    const auto consent = platform::registry::Key::Create(
-        platform::registry::Hive::LocalMachine, "Software\\Ostrevane\\Pingrove\\Version: 1.8");
-    ASSERT_TRUE(consent);
-    ASSERT_TRUE(consent->WriteString("LicenseAgreement", "Accepted"));
+    const auto window = platform::FindWindow(std::nullopt, kCaption);
+    if (window && platform::WindowProcessId(*window) == pid)
+        return *window;
+    return std::nullopt;
+}
 
-    // One adapter: the monitor takes it by itself.
-    test::NetNamespace ns;
-    ns.Ip("link add va type veth peer name vb");
-    ns.Ip("addr add 10.3.0.1/24 dev va");
-    ns.Ip("link set va up");
-    ns.Ip("link set vb up");
+// What the window manager sends when the user closes a window.
+void AskToClose(platform::WindowHandle window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+}
 
-    std::unique_ptr<testsupport::TimeServer> time;
-    std::unique_ptr<testsupport::LoopbackHttpServer> web;
-    ns.Within([&] {
-        time = testsupport::TimeServer::Telling("127.0.0.1", std::time(nullptr));
-        web = std::make_unique<testsupport::LoopbackHttpServer>("127.0.0.1");
-    });
-    web->Serve("/ip", 200, "<html><body>Your IP: 10.3.0.1</body></html>");
-    web->Serve("/gfx/media/pingrove/version.txt", 200, "Version: 1.8\nhttp://" + web->HostPort() + "/\n");
-    std::vector<std::pair<std::string, std::string>> settings = {
-        { "PingTargetHost", "127.0.0.1" },
-        { "IpCheckPageUrl", web->Url("/ip") },
-        { "MonitorMediaHost", web->HostPort() },
-        { "MonitorLeagueSite", "http://" + web->HostPort() },
-        { "LogPassword", kPassword },
-        { "MeasureIntervalMs", "6000" },
-    };
-    for (int i = 1; i <= 11; ++i)
-        settings.emplace_back("MonitorTimeServer" + std::to_string(i), time->HostPort());
-    testsupport::ScopedSettings scoped(settings);
-
-    const std::string temp_log = (windows / "system32" / kTempLogName).string();
-    const pid_t first = StartRun(ns, current, root.File("run1.txt"), { "12345", "10.0.0.2" });
-    ASSERT_GT(first, 0);
-    const auto deadline = std::chrono::steady_clock::now() + 40s;
-    while (!EachMeasurementLogged(temp_log) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(100ms);
-    ::kill(first, SIGKILL);
-    ::waitpid(first, nullptr, 0);
-    ASSERT_TRUE(EachMeasurementLogged(temp_log)) << test::ReadFile(root.File("run1.txt")) << Joined(temp_log);
-    EXPECT_TRUE(test::FolderNames(current).empty());
-
-    const std::string close_now = root.File("close-now");
-    const pid_t second = StartRun(ns, current, root.File("run2.txt"), { "12345", "10.0.0.2", close_now });
+TEST_F(MonitoredMatchTest, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
+{
+    KilledRun();
+    if (HasFatalFailure())
+        return;
+    const std::string close_now = root_.File("close-now");
+    const pid_t second = StartDriven("run2.txt", close_now);
     ASSERT_GT(second, 0);
     const auto resumed_deadline = std::chrono::steady_clock::now() + 40s;
-    while (!(EachMeasurementLogged(temp_log) && Joined(temp_log).find("s: Log resume - ") != std::string::npos)
+    while (!(EachMeasurementLogged(temp_log_) && Joined(temp_log_).find("s: Log resume - ") != std::string::npos)
         && std::chrono::steady_clock::now() < resumed_deadline)
         std::this_thread::sleep_for(100ms);
     test::WriteFile(close_now, "");
-    EXPECT_EQ(WaitForEnd(second, 60s), 0) << test::ReadFile(root.File("run2.txt"));
-    EXPECT_FALSE(fs::exists(temp_log));
-    ASSERT_EQ(test::FolderNames(current), std::vector<std::string> { "12345_1.pgr" })
-        << test::ReadFile(root.File("run2.txt"));
+    EXPECT_EQ(WaitForEnd(second, 60s), 0) << test::ReadFile(root_.File("run2.txt"));
+    EXPECT_FALSE(fs::exists(temp_log_));
+    ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" })
+        << test::ReadFile(root_.File("run2.txt"));
 
-    const std::vector<std::string> lines = ReadLogFile((current / "12345_1.pgr").string(), kPassword);
+    const std::vector<std::string> lines = ReadLogFile((current_ / "12345_1.pgr").string(), kPassword);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind("s: Log start - ", 0), 0u) << lines[0];
     std::size_t resume = 0;
@@ -211,15 +280,38 @@ TEST(MonitoredMatch, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
         lines.end());
 
     // The digest: the MD5 of the log's bytes before the digest line.
-    const std::string bytes = DecryptLog(test::ReadFile((current / "12345_1.pgr").string()), kPassword);
+    const std::string bytes = DecryptLog(test::ReadFile((current_ / "12345_1.pgr").string()), kPassword);
     const std::size_t digest_start = bytes.rfind("\r\n", bytes.size() - 3) + 2;
     EXPECT_EQ(lines.back().substr(lines.back().size() - 32),
         DigestText(platform::codec::Md5(std::string_view(bytes).substr(0, digest_start))));
+}
 
-    ns.Within([&] {
-        web.reset();
-        time.reset();
-    });
+// A log left by a killed run, and the program itself started and closed by
+// the user without a new run: the log is finished into "log1.pgr".
+TEST_F(MonitoredMatchTest, ProgramClosedWithoutANewRunFinishesTheLeftOverLog)
+{
+    KilledRun();
+    if (HasFatalFailure())
+        return;
+    const pid_t program = StartIn(ns_, current_, root_.File("program.txt"), PINGROVE_PATH, {});
+    ASSERT_GT(program, 0);
+    std::optional<platform::WindowHandle> window;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!(window = ProgramWindow(program)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(window) << test::ReadFile(root_.File("program.txt"));
+    AskToClose(*window);
+    EXPECT_EQ(WaitForEnd(program, 30s), 0) << test::ReadFile(root_.File("program.txt"));
+
+    EXPECT_FALSE(fs::exists(temp_log_));
+    ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "log1.pgr" });
+    const std::vector<std::string> lines = ReadLogFile((current_ / "log1.pgr").string(), kPassword);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("s: Log start - ", 0), 0u) << lines[0];
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("s: Log ", 0) == 0; }), 2);
+    EXPECT_EQ(lines[lines.size() - 2].rfind("s: Log finished - ", 0), 0u) << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back().rfind("h: ", 0), 0u) << lines.back();
 }
 
 } // namespace
