@@ -270,6 +270,9 @@ protected:
         Set("windir", (folder_ / "windows").string());
         Set("HARBINET_REGISTRY_DIR", (folder_ / "registry").string());
         Set("QT_QPA_PLATFORM", "xcb");
+        // No session bus: the toolkit would otherwise start one for the test's
+        // display and leave it behind.
+        Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder_ / "run" / "no-bus").string());
         ASSERT_TRUE(lagmonitor::RecordConsent(true));
 
         timeServer_ = testsupport::TimeServer::Telling("127.0.0.4", 1'176'666'666);
@@ -320,6 +323,19 @@ protected:
         return owned;
     }
 
+    // Waits until the window manager shows the window, then minimises it as
+    // a user would (asked again while the manager has not taken it yet).
+    void MinimiseWhenShown(int pid, platform::WindowHandle window, const std::function<bool()>& minimised)
+    {
+        ASSERT_TRUE(WaitFor([&] { return !desktop_.CaptionWindowsOf(pid).empty(); }, 10s));
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            desktop_.Minimise(window);
+            if (WaitFor(minimised, 1s))
+                return;
+        }
+        FAIL() << "the window was not minimised";
+    }
+
     fs::path folder_;
     std::unique_ptr<testsupport::TimeServer> timeServer_;
     std::unique_ptr<testsupport::LoopbackHttpServer> web_;
@@ -336,8 +352,7 @@ TEST_F(MonitorProgramTest, ASecondStartRestoresTheFirstAndEndsWithZero)
     ASSERT_TRUE(WaitFor([&] { return (window = MonitorWindow(first.pid())).has_value(); }, 15s));
 
     // Without a tray host, minimising leaves the window minimised as usual.
-    desktop_.Minimise(*window);
-    ASSERT_TRUE(WaitFor([&] { return platform::IsIconic(*window); }, 5s));
+    ASSERT_NO_FATAL_FAILURE(MinimiseWhenShown(first.pid(), *window, [&] { return platform::IsIconic(*window); }));
 
     Program second(Copy("a"));
     EXPECT_EQ(second.WaitForExit(10s), 0);
@@ -373,10 +388,10 @@ TEST_F(MonitorProgramTest, MinimisingGoesToTheTrayAndALeftClickBringsItBack)
         10s));
     EXPECT_TRUE(desktop_.TrayIconsOf(monitor.pid()).empty());
 
-    desktop_.Minimise(*window);
-    ASSERT_TRUE(WaitFor([&] { return desktop_.CaptionWindowsOf(monitor.pid()).empty(); }, 5s));
     std::vector<Window> icons;
-    ASSERT_TRUE(WaitFor([&] { return !(icons = desktop_.TrayIconsOf(monitor.pid())).empty(); }, 5s));
+    ASSERT_NO_FATAL_FAILURE(MinimiseWhenShown(
+        monitor.pid(), *window, [&] { return !(icons = desktop_.TrayIconsOf(monitor.pid())).empty(); }));
+    EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
     EXPECT_EQ(icons.size(), 1u);
 
     // A right click does nothing; a left click shows the window and removes the icon.
