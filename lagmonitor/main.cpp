@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScreen>
 
 #include <optional>
 
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
         form1.SetUpdateNotice(&form2);
         // A declined notice ends the program before its window is shown.
         if (!form1.Terminated()) {
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                form1.move(screen->availableGeometry().center() - form1.rect().center());
             form1.show();
             result = QApplication::exec();
         }

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include "lagmonitor/artwork.h"
 #include "lagmonitor/message_texts.h"
@@ -93,6 +94,8 @@ void TForm2::showEvent(QShowEvent* event)
 
 void TForm2::FormShow()
 {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     setWindowTitle(kNoticeCaption);
     QApplication::setApplicationName(kNoticeCaption);
     Label1->setText(QString::fromStdString("New Pingrove Version available: " + newversion));

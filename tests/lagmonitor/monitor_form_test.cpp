@@ -444,3 +444,43 @@ TEST_F(MonitorFormTest, TrayIconCarriesTheTipAndOnlyALeftClickRestores)
 
 } // namespace
 } // namespace lagmonitor::testing
+
+namespace lagmonitor::testing {
+namespace {
+
+TEST_F(MonitorFormTest, ALogThatCannotBeClosedKeepsTheWindowAndTheRun)
+{
+    struct Case {
+        const char* name;
+        bool abort;
+    };
+    for (const Case& c : { Case { "close tool", false }, Case { "abort", true } }) {
+        SCOPED_TRACE(c.name);
+        // The log file goes to the current folder; one that is gone takes no file.
+        const std::filesystem::path gone = folder_ / "gone";
+        std::filesystem::create_directories(gone);
+        std::filesystem::current_path(gone);
+        boxes_.clear();
+        const auto form = MakeForm({ "Only Adapter --- 192.168.1.20" });
+        form->show();
+        form->Edit2->setText("10.0.0.9");
+        Type(form->Edit3, "4711");
+        form->Button1->click();
+        std::filesystem::remove(gone);
+        if (c.abort)
+            form->Button3->click();
+        else
+            form->Button4->click();
+
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(std::filesystem::exists(TempLog()));
+        EXPECT_EQ(Text(form->Label4->text()), "Running");
+        std::filesystem::current_path(folder_);
+        std::filesystem::remove(TempLog());
+    }
+}
+
+} // namespace
+} // namespace lagmonitor::testing
