@@ -707,7 +707,10 @@ void TForm1::TimerprozesseTimer()
 
 void TForm1::TimerbandwidthTimer()
 {
-    Timer1->start();
+    // Enabling a running burst leaves it running: a restart would put its
+    // next tick off again.
+    if (!Timer1->isActive())
+        Timer1->start();
 }
 
 void TForm1::Timer1Timer()

@@ -484,3 +484,21 @@ TEST_F(MonitorFormTest, ALogThatCannotBeClosedKeepsTheWindowAndTheRun)
 
 } // namespace
 } // namespace lagmonitor::testing
+
+namespace lagmonitor::testing {
+namespace {
+
+TEST_F(MonitorFormTest, TheBandwidthTickLeavesARunningBurstRunning)
+{
+    const auto form = MakeForm({ "A --- 192.168.1.20", "B --- 10.1.1.2" });
+    form->TimerbandwidthTimer();
+    ASSERT_TRUE(form->Timer1->isActive());
+    WaitUntil([] { return false; }, 600);
+    const int left = form->Timer1->remainingTime();
+    form->TimerbandwidthTimer();
+    EXPECT_LE(form->Timer1->remainingTime(), left);
+    form->Timer1->stop();
+}
+
+} // namespace
+} // namespace lagmonitor::testing
