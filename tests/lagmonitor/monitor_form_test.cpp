@@ -305,6 +305,9 @@ TEST_F(MonitorFormTest, EveryTimeServerFailingStopsTheTimersAndEndsTheProgram)
     EXPECT_EQ(boxes_[0].text, "Atomic clock(s) offline! Pingrove doesn\u00B4t work without them");
     EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
     EXPECT_TRUE(form->Terminated());
+    // The program ends as soon as its message loop runs.
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     for (QTimer* timer : { form->Timerzeit, form->Timerping, form->Timerbandwidth, form->Timer1, form->Timer2,
              form->Timerprozesse, form->Timerupdate, form->Timerzeitupdate })
         EXPECT_FALSE(timer->isActive()) << Text(timer->objectName());
