@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -47,6 +49,32 @@ using namespace std::chrono_literals;
 constexpr char kPassword[] = "LeagueReadsThis";
 constexpr char kCaption[] = "Pingrove - Version: 1.8 - International";
 
+// The environment of the programs started: the test's own, and in the
+// sanitizer build a leak suppression file that adds the D-Bus library (Qt's
+// bus thread keeps a buffer of it at exit) to the suppressions in use.
+std::vector<std::string> ChildEnvironment(const fs::path& folder)
+{
+    std::vector<std::string> environment;
+    std::string lsan_options;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::string_view(*entry).rfind("LSAN_OPTIONS=", 0) == 0)
+            lsan_options = *entry + std::strlen("LSAN_OPTIONS=");
+        else
+            environment.emplace_back(*entry);
+    }
+    std::string suppressions;
+    const std::size_t named = lsan_options.find("suppressions=");
+    if (named != std::string::npos) {
+        const std::size_t start = named + std::strlen("suppressions=");
+        suppressions = test::ReadFile(lsan_options.substr(start, lsan_options.find(':', start) - start));
+    }
+    const fs::path file = folder / "lsan.supp";
+    test::WriteFile(file.string(), suppressions + "\nleak:libdbus-1.so\n");
+    environment.push_back(
+        "LSAN_OPTIONS=" + lsan_options + (lsan_options.empty() ? "" : ":") + "suppressions=" + file.string());
+    return environment;
+}
+
 // A program started inside the namespace, in the given current folder, its
 // output going to a file.
 pid_t StartIn(const test::NetNamespace& ns, const fs::path& folder, const fs::path& output, const char* program,
@@ -58,12 +86,17 @@ pid_t StartIn(const test::NetNamespace& ns, const fs::path& folder, const fs::pa
     for (std::string& part : command)
         argv.push_back(part.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = ChildEnvironment(output.parent_path());
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "ip", &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, "ip", &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }

@@ -20,13 +20,6 @@
 #include "platform/forms/message_box.h"
 #include "platform/message_pump.h"
 
-// In the sanitizer build: the D-Bus library keeps a read buffer of Qt's bus
-// thread when the program ends (system library memory, not ours).
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 int main(int argc, char** argv)
 {
     if (argc < 3)
