@@ -183,7 +183,7 @@ protected:
             { "MonitorMediaHost", web_->HostPort() },
             { "MonitorLeagueSite", "http://" + web_->HostPort() },
             { "LogPassword", kPassword },
-            { "MeasureIntervalMs", "6000" },
+            { "MeasureIntervalMs", "2000" },
         };
         for (int i = 1; i <= 11; ++i)
             settings.emplace_back("MonitorTimeServer" + std::to_string(i), time_->HostPort());
