@@ -585,7 +585,8 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
     if (TrayIcon->isVisible())
         TrayIcon->hide();
-    QCoreApplication::quit();
+    // Closing the main window ends the program, whatever other window is open.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void TForm1::Button2Click()

@@ -97,6 +97,8 @@ TEST_F(UpdateNoticeTest, TheNoticesButtonsOpenTheAddressesAndCloseTheProgram)
     windows.form1->addtofile("Log start - earlier", "s: ");
     windows.form2->close();
     EXPECT_FALSE(windows.form2->isVisible());
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(std::filesystem::exists(TempLog()));
     EXPECT_TRUE(std::filesystem::exists(folder_ / "log1.pgr"));
 }
