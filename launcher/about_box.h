@@ -29,7 +29,7 @@ public:
     QLabel* Label1 = nullptr; // the lag monitor
     QPushButton* Button1 = nullptr; // "Cool!"
 
-public slots:
+public Q_SLOTS:
     void Button1Click();
     void Label6Click();
     void Label10Click();

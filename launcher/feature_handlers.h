@@ -18,11 +18,7 @@ namespace platform {
 class HttpClient;
 }
 
-namespace launcher {
-
-class TNews;
-
-namespace features {
+namespace launcher::features {
 
 // The 18 language items (value from kLanguageItems), then the restart notice
 // or what failed.
@@ -54,12 +50,12 @@ void ShowExternalIP(QWidget* owner, platform::HttpClient& client);
 // aboutClick / About1Click: a new About box, modal, destroyed when closed.
 void ShowAboutBox(QWidget* owner, const std::string& programVersion);
 
-// The News menu. Each writes "News" of "Harbinet.ini" in `appDir`.
+// The News menu, with the news window (TNews; may be null). Each makes
+// `appDir` the current folder and writes "News" of its "Harbinet.ini".
 // Off2Click: centres the main window, closes the news window, writes "off".
-void NewsOff(QWidget* mainWindow, TNews* news, const std::filesystem::path& appDir);
+void NewsOff(QWidget* mainWindow, QWidget* news, const std::filesystem::path& appDir);
 // deutsch1Click ("de") / english1Click ("en"): moves the main window to
 // 104, 220, writes the language, shows the news window.
-void NewsInLanguage(QWidget* mainWindow, TNews* news, const std::filesystem::path& appDir, std::string_view language);
+void NewsInLanguage(QWidget* mainWindow, QWidget* news, const std::filesystem::path& appDir, std::string_view language);
 
-} // namespace features
-} // namespace launcher
+} // namespace launcher::features

@@ -44,6 +44,9 @@ std::string BuildNewsPage(const NewsTexts& texts, std::string_view language, std
 // window reads it: at most 4 characters, "de" when missing.
 std::string ReadNewsLanguage(const std::filesystem::path& appDir);
 
+// Sets "News" to "off", "de" or "en"; false when the file cannot be written.
+bool WriteNewsLanguage(const std::filesystem::path& appDir, std::string_view language);
+
 // Writes the page to "tmp.htm" in the launcher's folder, replacing an older
 // file; false when it cannot be written.
 bool WriteNewsPage(const std::filesystem::path& appDir, const std::string& page);
