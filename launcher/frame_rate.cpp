@@ -2,6 +2,10 @@
 
 #include "launcher/game_file_copy.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -26,15 +30,11 @@ bool SaveGameConfig(const fs::path& gameDir, std::vector<std::string>& problems)
 {
     const fs::path from = GameConfig(gameDir);
     const fs::path to = gameDir / "data" / "cmn" / "cfg_pc_m.org";
-    // A hard link refuses an existing name, so the saved copy is never
-    // replaced; the old name goes once the new one stands.
-    std::error_code error;
-    fs::create_hard_link(from, to, error);
-    if (error == std::errc::file_exists || error == std::errc::no_such_file_or_directory)
+    // Renamed only when the new name is free, in one step.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    if (!error)
-        fs::remove(from, error);
-    if (!error)
+    const std::error_code error(errno, std::generic_category());
+    if (error == std::errc::file_exists || error == std::errc::no_such_file_or_directory)
         return true;
     problems.push_back(
         "\"" + from.string() + "\" could not be renamed to \"" + to.string() + "\": " + error.message() + ".");
