@@ -96,8 +96,11 @@ bool WriteNewsPage(const fs::path& appDir, const std::string& page)
 
 void DeleteNewsPage(const fs::path& appDir)
 {
+    // Only a file: a folder of that name is not the launcher's page.
+    const fs::path page = appDir / kNewsPageFile;
     std::error_code ignored;
-    fs::remove(appDir / kNewsPageFile, ignored);
+    if (!fs::is_directory(page, ignored))
+        fs::remove(page, ignored);
 }
 
 } // namespace launcher

@@ -17,3 +17,13 @@ target_compile_definitions(launcher_game_files_tests PRIVATE
   GAME_FILES_PROBE_PATH="$<TARGET_FILE:launcher_game_files_probe>")
 add_dependencies(launcher_game_files_tests launcher_game_files_probe)
 gtest_discover_tests(launcher_game_files_tests)
+
+# The handlers, the news window and the About box with the loopback web
+# server, in a private X server's process.
+add_executable(launcher_features_tests
+  ${CMAKE_CURRENT_LIST_DIR}/features_form_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/patcher/scratch_folder.cpp
+)
+target_include_directories(launcher_features_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/patcher)
+target_link_libraries(launcher_features_tests PRIVATE launcher_features test_servers test_x_main Qt6::Test)
+gtest_discover_tests(launcher_features_tests DISCOVERY_TIMEOUT 30)
