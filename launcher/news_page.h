@@ -19,8 +19,9 @@ inline constexpr const char* kEnglishNewsPath = "/pafiledb/uploads/launcher/news
 inline constexpr const char* kNewsPageFile = "tmp.htm";
 
 // How long the three start-up requests may take together: the main window
-// waits for them.
-inline constexpr std::chrono::milliseconds kNewsFetchBudget { 3000 };
+// waits for them, and should stand within 3 s of the start even when the web
+// host never answers.
+inline constexpr std::chrono::milliseconds kNewsFetchBudget { 2500 };
 
 // The texts fetched for the news page; what was not fetched stays empty.
 struct NewsTexts {
