@@ -1,0 +1,116 @@
+// The tray icon under a real tray host (trayer) on the test's X server.
+#include "launcher/main_form.h"
+#include "tests/launcher/launcher_tree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <functional>
+
+extern char** environ;
+
+namespace launcher::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class TrayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char* argv[] = { const_cast<char*>("trayer"), const_cast<char*>("--edge"), const_cast<char*>("top"),
+            const_cast<char*>("--widthtype"), const_cast<char*>("request"), nullptr };
+        if (::posix_spawnp(&trayer_, "trayer", nullptr, nullptr, argv, environ) != 0)
+            trayer_ = -1;
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "Harbinet07";
+        static char* appArgv[] = { name, nullptr };
+        auto* application = new QApplication(argc, appArgv);
+        application->setQuitOnLastWindowClosed(false);
+    }
+    static void TearDownTestSuite()
+    {
+        if (trayer_ > 0) {
+            ::kill(trayer_, SIGTERM);
+            ::waitpid(trayer_, nullptr, 0);
+        }
+    }
+
+    static pid_t trayer_;
+    LauncherTree tree_;
+};
+
+pid_t TrayTest::trayer_ = -1;
+
+TEST_F(TrayTest, TheIconLivesInTheTrayAndMinimisingHidesTheWindowUntilADoubleClick)
+{
+    ASSERT_GT(trayer_, 0);
+    ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10s)) << "no tray host";
+    TMainForm form(tree_.appDir());
+    ASSERT_TRUE(form.TrayIcon1->isVisible());
+    EXPECT_FALSE(form.TrayIcon1->icon().isNull());
+    EXPECT_TRUE(form.TrayIcon1->toolTip().isEmpty());
+    EXPECT_EQ(form.TrayIcon1->contextMenu(), form.PopupMenu1);
+
+    form.show();
+    ASSERT_TRUE(WaitUntil([&] { return form.isVisible(); }, 5s));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        form.showMinimized();
+        EXPECT_TRUE(WaitUntil([&] { return !form.isVisible() && form.HiddenInTray(); }, 5s));
+        Q_EMIT form.TrayIcon1->activated(QSystemTrayIcon::DoubleClick);
+        EXPECT_TRUE(WaitUntil([&] { return form.isVisible() && !form.isMinimized(); }, 5s));
+        EXPECT_FALSE(form.HiddenInTray());
+    }
+    // A single click or the popup's release does not restore it.
+    form.showMinimized();
+    ASSERT_TRUE(WaitUntil([&] { return !form.isVisible(); }, 5s));
+    Q_EMIT form.TrayIcon1->activated(QSystemTrayIcon::Trigger);
+    Q_EMIT form.TrayIcon1->activated(QSystemTrayIcon::Context);
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.isVisible());
+    // "Show" from the popup does.
+    form.Show1->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return form.isVisible(); }, 5s));
+}
+
+TEST_F(TrayTest, ThePopupHoldsItsItemsInOrder)
+{
+    TMainForm form(tree_.appDir());
+    std::vector<std::string> captions;
+    for (QAction* action : form.PopupMenu1->actions())
+        captions.push_back(action->text().toStdString());
+    EXPECT_EQ(captions,
+        (std::vector<std::string> {
+            "Show", "Vennick", "Quaylet", "Reelwick", "Tamberlo by Colmery", "Pingrove by Ardel", "About", "Exit" }));
+    std::vector<std::string> patcher;
+    for (QAction* action : form.Fifa1->actions())
+        patcher.push_back(action->text().toStdString());
+    EXPECT_EQ(patcher, (std::vector<std::string> { "1.1", "1.5" }));
+}
+
+} // namespace
+} // namespace launcher::testing
