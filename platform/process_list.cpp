@@ -5,10 +5,16 @@
 
 #include <array>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 namespace platform {
 namespace {
+
+// Windows keeps a process's file name in MAX_PATH characters with the zero.
+constexpr std::size_t kNameLimit = 259;
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -25,6 +31,64 @@ std::optional<int> NumericName(const char* name)
         value = value * 10 + (*p - '0');
     }
     return static_cast<int>(value);
+}
+
+std::string ProcFile(int pid, const char* name)
+{
+    return "/proc/" + std::to_string(pid) + "/" + name;
+}
+
+std::string Limited(std::string name)
+{
+    if (name.size() > kNameLimit)
+        name.resize(kNameLimit);
+    return name;
+}
+
+// What follows the last "\" or "/": Windows paths under Wine use the one,
+// Linux paths the other.
+std::string_view BaseName(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The process's first argument; none when it cannot be read (the process has
+// ended) and an empty text when it has none (a kernel thread, a zombie).
+std::optional<std::string> FirstArgument(int pid)
+{
+    std::ifstream in(ProcFile(pid, "cmdline"), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string argument;
+    std::getline(in, argument, '\0');
+    if (in.bad())
+        return std::nullopt;
+    return argument;
+}
+
+// The "Name:" line of the process's status: the kernel's short name.
+std::optional<std::string> KernelName(int pid)
+{
+    std::ifstream in(ProcFile(pid, "status"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.starts_with("Name:")) {
+            std::size_t at = 5;
+            while (at < line.size() && (line[at] == '\t' || line[at] == ' '))
+                ++at;
+            return line.substr(at);
+        }
+    }
+    return std::nullopt;
+}
+
+bool IsWineLoader(std::string_view name)
+{
+    for (const std::string_view loader : { "wine", "wine64", "wine-preloader", "wine64-preloader" })
+        if (name == loader)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -47,7 +111,7 @@ std::optional<std::vector<int>> EnumProcessIds(std::size_t maxCount)
 
 std::optional<std::string> ProcessExecutableName(int pid)
 {
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const std::string link = ProcFile(pid, "exe");
     std::array<char, 4096> target {};
     const ssize_t size = ::readlink(link.c_str(), target.data(), target.size() - 1);
     if (size <= 0)
@@ -57,12 +121,40 @@ std::optional<std::string> ProcessExecutableName(int pid)
     constexpr std::string_view kDeleted = " (deleted)";
     if (path.size() > kDeleted.size() && path.ends_with(kDeleted))
         path.resize(path.size() - kDeleted.size());
-    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::string name(BaseName(path));
+    if (IsWineLoader(name)) {
+        // Reading the executable's link needed the rights to the process, so
+        // its arguments, which need less, are there to read too.
+        const std::optional<std::string> program = FirstArgument(pid);
+        if (program && !BaseName(*program).empty())
+            name = BaseName(*program);
+    }
     if (name.empty())
         return std::nullopt;
-    if (name.size() > 259)
-        name.resize(259);
-    return name;
+    return Limited(std::move(name));
+}
+
+std::optional<std::vector<std::string>> SnapshotProcessNames()
+{
+    const std::optional<std::vector<int>> ids = EnumProcessIds(static_cast<std::size_t>(-1));
+    if (!ids)
+        return std::nullopt;
+    std::vector<std::string> names;
+    names.reserve(ids->size());
+    for (const int pid : *ids) {
+        const std::optional<std::string> argument = FirstArgument(pid);
+        if (!argument)
+            continue;
+        std::string name(BaseName(*argument));
+        if (name.empty()) {
+            std::optional<std::string> kernel = KernelName(pid);
+            if (!kernel)
+                continue;
+            name = std::move(*kernel);
+        }
+        names.push_back(Limited(std::move(name)));
+    }
+    return names;
 }
 
 } // namespace platform

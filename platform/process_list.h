@@ -14,7 +14,17 @@ std::optional<std::vector<int>> EnumProcessIds(std::size_t maxCount = 1024);
 // The file name (without folder) of the process's executable, at most 259
 // characters; none when the process cannot be queried, which needs the same
 // rights as reading its memory (another user's process, a kernel thread, a
-// process that has ended).
+// process that has ended). A Windows program under Wine runs in the Wine
+// loader, so for a loader ("wine", "wine64", "wine-preloader",
+// "wine64-preloader") the name is the base name of its first argument, the
+// Windows program it runs ("Fifa07.exe").
 std::optional<std::string> ProcessExecutableName(int pid);
+
+// Every running process in the order the system lists them, each named by
+// the base name of its first argument (after the last "\" or "/"), which
+// every user may read; a process without arguments (a kernel thread) by the
+// name the kernel keeps for it. At most 259 characters a name. A process that
+// ends while the list is taken is left out. None when the list cannot be had.
+std::optional<std::vector<std::string>> SnapshotProcessNames();
 
 } // namespace platform

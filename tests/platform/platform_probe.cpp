@@ -4,6 +4,8 @@
 //       prints "echo|timeout|unreachable|exceeded BYTES FROM SEQ TTL RTT" or "error TEXT"
 //   platform_probe name PID
 //       prints the executable's name or "none"
+//   platform_probe snapshot
+//       prints the snapshot's names, one a line, or "none"
 #include "platform/icmp.h"
 #include "platform/process_list.h"
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -35,6 +38,14 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::string_view(argv[1]) == "name") {
         const auto name = platform::ProcessExecutableName(std::atoi(argv[2]));
         std::printf("%s\n", name ? name->c_str() : "none");
+        return 0;
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "snapshot") {
+        const auto names = platform::SnapshotProcessNames();
+        if (!names)
+            std::printf("none\n");
+        for (const std::string& name : names.value_or(std::vector<std::string> {}))
+            std::printf("%s\n", name.c_str());
         return 0;
     }
     return 2;
