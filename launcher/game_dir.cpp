@@ -1,10 +1,7 @@
 #include "launcher/game_dir.h"
 
 #include "platform/registry.h"
-#if __has_include("platform/windows_path.h")
 #include "platform/windows_path.h"
-#define LAUNCHER_HAS_WINDOWS_PATH 1
-#endif
 
 namespace launcher {
 namespace {
@@ -34,11 +31,7 @@ std::filesystem::path FindGameDir()
     const std::optional<std::string> installDir = ReadInstallDir();
     if (!installDir || installDir->empty())
         return {};
-#ifdef LAUNCHER_HAS_WINDOWS_PATH
     return platform::WindowsPathToLocal(*installDir);
-#else
-    return std::filesystem::path(*installDir);
-#endif
 }
 
 } // namespace launcher
