@@ -30,6 +30,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,11 @@ struct UpdateCase {
     std::string shown; // the one box's text
     int rereads; // how often the own version is read again
 };
+
+void PrintTo(const UpdateCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class UpdateCheck : public FeaturesTest, public ::testing::WithParamInterface<UpdateCase> { };
 
@@ -291,6 +297,11 @@ struct NewsCase {
     std::string page;
 };
 
+void PrintTo(const NewsCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class NewsPage : public FeaturesTest, public ::testing::WithParamInterface<NewsCase> { };
 
 TEST_P(NewsPage, IsWrittenAtStartUpWithCrLf)
@@ -329,6 +340,11 @@ struct FailureCase {
     std::string page;
     std::size_t requests;
 };
+
+void PrintTo(const FailureCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class NewsFailure : public FeaturesTest, public ::testing::WithParamInterface<FailureCase> { };
 

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,11 @@ struct LocaleCase {
     std::string expected;
     std::string message;
 };
+
+void PrintTo(const LocaleCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class LocaleEdits : public ::testing::TestWithParam<LocaleCase> { };
 
