@@ -39,6 +39,10 @@ TForm4::TForm4(QWidget* owner, const std::string& programVersion)
     palette.setColor(QPalette::Window, kSkyBlue);
     setPalette(palette);
     setAutoFillBackground(true);
+    // The small dialog font the layout was made for.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
 
     auto* panel = new QFrame(this);
     panel->setObjectName("Panel1");
