@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -381,12 +382,21 @@ TEST_F(FeaturesTest, SilentWebHostHoldsTheStartUpNoLongerThanTheBudget)
 TEST_F(FeaturesTest, NewsWindowShowsThePageAndNothingFromTheNetwork)
 {
     ServeAll();
+    // A picture on the web host and German news in the Windows code page.
+    server_.Serve(
+        kAdPath, 200, "<img src=\"" + server_.Url("/banner.png") + "\"><a href=\"http://127.0.0.1:9/\">Ad</a>");
+    server_.Serve(kGermanPath, 200,
+        "<p>Gr\xFC\xDF"
+        "e</p>");
     launcher::TNews window(mainWindow_.get(), app_.path(), "1.1.7.0");
+    window.show();
+    QApplication::processEvents();
+    window.Browser->document()->size(); // lays the page out, pictures and all
     EXPECT_EQ(window.windowTitle(), "News");
     EXPECT_EQ(window.pos(), QPoint(525, 220));
     EXPECT_EQ(
         window.Browser->source(), QUrl::fromLocalFile(QString::fromStdString((app_.path() / "tmp.htm").string())));
-    EXPECT_TRUE(window.Browser->toPlainText().contains("Neuigkeiten"));
+    EXPECT_TRUE(window.Browser->toPlainText().contains(QString::fromUtf8("Gr\u00FC\u00DFe")));
     EXPECT_TRUE(window.Browser->toPlainText().contains("Deine Version: 1.1.7.0 | Server: 1.1.8.0"));
     // Following the advertisement's link would load a page from the network.
     EXPECT_FALSE(window.Browser->openLinks());
