@@ -79,6 +79,9 @@ protected:
     {
         if (QApplication::instance())
             return;
+        // No session bus: Qt would otherwise start one through X for the
+        // tray and keep its buffers to the end.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         static int argc = 1;
         static char name[] = "Harbinet07";

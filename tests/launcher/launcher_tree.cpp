@@ -68,6 +68,7 @@ LauncherTree::LauncherTree()
         { "WINEPREFIX", (root_ / "wine").string() },
         { "PATH", path },
         { "QT_QPA_PLATFORM", "xcb" },
+        { "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent" },
     };
     for (const auto& [name, value] : variables) {
         const char* previous = std::getenv(name);

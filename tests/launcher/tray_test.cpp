@@ -43,6 +43,9 @@ protected:
             const_cast<char*>("--widthtype"), const_cast<char*>("request"), nullptr };
         if (::posix_spawnp(&trayer_, "trayer", nullptr, nullptr, argv, environ) != 0)
             trayer_ = -1;
+        // No session bus: Qt would otherwise start one through X for the
+        // tray and keep its buffers to the end.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         static int argc = 1;
         static char name[] = "Harbinet07";
