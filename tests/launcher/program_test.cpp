@@ -159,8 +159,18 @@ TEST_F(LauncherProgramTest, TwoLaunchersStartedAtTheSameInstantGiveOneWindow)
         SCOPED_TRACE(round);
         Launcher a(program, {}, tree_.root());
         Launcher b(program, {}, tree_.root());
-        const std::optional<int> aEnded = a.WaitForExit(5s);
-        const std::optional<int> bEnded = b.WaitForExit(aEnded ? 5s : 0ms);
+        // Whichever ends first; the other must still run a moment later.
+        std::optional<int> aEnded;
+        std::optional<int> bEnded;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!aEnded && !bEnded && std::chrono::steady_clock::now() < deadline) {
+            aEnded = a.WaitForExit(0ms);
+            bEnded = b.WaitForExit(0ms);
+            std::this_thread::sleep_for(10ms);
+        }
+        std::this_thread::sleep_for(500ms);
+        aEnded = a.WaitForExit(0ms);
+        bEnded = b.WaitForExit(0ms);
         ASSERT_NE(aEnded.has_value(), bEnded.has_value()) << "exactly one ends";
         EXPECT_EQ(aEnded ? *aEnded : *bEnded, 0);
         const int running = aEnded ? b.pid() : a.pid();
