@@ -31,7 +31,10 @@ int main(int argc, char** argv)
     // instant only one gets past here.
     const std::optional<platform::InstanceLock> lock = platform::InstanceLock::TryTake(launcher::kLauncherCaption);
     if (!lock) {
-        if (const auto window = platform::FindWindow(std::nullopt, launcher::kLauncherCaption))
+        // A launcher hidden in the tray stays there: it is made the
+        // foreground window, never shown.
+        if (const auto window = platform::FindWindow(std::nullopt, launcher::kLauncherCaption);
+            window && platform::IsWindowVisible(*window))
             platform::BringToFront(*window);
         return 0;
     }

@@ -1,5 +1,7 @@
 // The tray icon under a real tray host (trayer) on the test's X server.
 #include "launcher/main_form.h"
+#include "platform/instance_lock.h"
+#include "platform/window.h"
 #include "tests/launcher/launcher_tree.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 
 #include <functional>
+#include <string>
 
 extern char** environ;
 
@@ -98,6 +101,47 @@ TEST_F(TrayTest, TheIconLivesInTheTrayAndMinimisingHidesTheWindowUntilADoubleCli
     // "Show" from the popup does.
     form.Show1->trigger();
     EXPECT_TRUE(WaitUntil([&] { return form.isVisible(); }, 5s));
+}
+
+// A second launcher started while this one holds the lock: it finds this
+// window by its caption and ends.
+int RunSecondLauncher(const LauncherTree& tree)
+{
+    const std::filesystem::path program = tree.InstallLauncher();
+    std::string path = program.string();
+    std::string argument = "-IP";
+    char* argv[] = { path.data(), argument.data(), nullptr };
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(TrayTest, ASecondLauncherLeavesALauncherInTheTrayThereAndFocusesAShownOne)
+{
+    ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10s)) << "no tray host";
+    const auto lock = platform::InstanceLock::TryTake(kLauncherCaption);
+    ASSERT_TRUE(lock);
+    TMainForm form(tree_.appDir());
+    form.show();
+    ASSERT_TRUE(WaitUntil([&] { return form.isVisible(); }, 5s));
+    const auto window = static_cast<platform::WindowHandle>(form.winId());
+
+    form.showMinimized();
+    ASSERT_TRUE(WaitUntil([&] { return form.HiddenInTray(); }, 5s));
+    WaitUntil([&] { return !Viewable(window); }, 5s);
+    EXPECT_EQ(RunSecondLauncher(tree_), 0);
+    WaitUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(Viewable(window)) << "still only in the tray";
+    EXPECT_FALSE(form.isVisible());
+
+    form.RestoreFromTray();
+    ASSERT_TRUE(WaitUntil([&] { return Viewable(window); }, 5s));
+    EXPECT_EQ(RunSecondLauncher(tree_), 0);
+    EXPECT_TRUE(WaitUntil([&] { return FocusedWindow() == window; }, 5s));
 }
 
 TEST_F(TrayTest, ThePopupHoldsItsItemsInOrder)
