@@ -1,6 +1,7 @@
 #include "tests/launcher/launcher_tree.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -151,6 +152,20 @@ unsigned long FocusedWindow()
     XGetInputFocus(display, &focus, &revert);
     XCloseDisplay(display);
     return focus;
+}
+
+void FakeClick(int x, int y, unsigned button, int clicks)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    for (int i = 0; i < clicks; ++i) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
 }
 
 bool Viewable(unsigned long window)

@@ -62,6 +62,10 @@ private:
 // a display.
 unsigned long FocusedWindow();
 
+// Moves the pointer to the screen position and clicks the mouse button
+// (1 left, 3 right) `clicks` times in a row, through XTest.
+void FakeClick(int x, int y, unsigned button, int clicks);
+
 // True when the window is mapped and all its ancestors are.
 bool Viewable(unsigned long window);
 

@@ -42,8 +42,10 @@ class TrayTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // The tray stands at the top left, so the icon is where Qt says.
         char* argv[] = { const_cast<char*>("trayer"), const_cast<char*>("--edge"), const_cast<char*>("top"),
-            const_cast<char*>("--widthtype"), const_cast<char*>("request"), nullptr };
+            const_cast<char*>("--widthtype"), const_cast<char*>("request"), const_cast<char*>("--align"),
+            const_cast<char*>("left"), nullptr };
         if (::posix_spawnp(&trayer_, "trayer", nullptr, nullptr, argv, environ) != 0)
             trayer_ = -1;
         // No session bus: Qt would otherwise start one through X for the
@@ -70,7 +72,7 @@ protected:
 
 pid_t TrayTest::trayer_ = -1;
 
-TEST_F(TrayTest, TheIconLivesInTheTrayAndMinimisingHidesTheWindowUntilADoubleClick)
+TEST_F(TrayTest, TheIconLivesInTheTrayAndMinimisingHidesTheWindowUntilADoubleClickOnIt)
 {
     ASSERT_GT(trayer_, 0);
     ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10s)) << "no tray host";
@@ -82,24 +84,28 @@ TEST_F(TrayTest, TheIconLivesInTheTrayAndMinimisingHidesTheWindowUntilADoubleCli
 
     form.show();
     ASSERT_TRUE(WaitUntil([&] { return form.isVisible(); }, 5s));
+    ASSERT_TRUE(WaitUntil([&] { return form.TrayIcon1->geometry().isValid(); }, 5s)) << "icon not embedded";
+    const QPoint icon = form.TrayIcon1->geometry().center();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         form.showMinimized();
         EXPECT_TRUE(WaitUntil([&] { return !form.isVisible() && form.HiddenInTray(); }, 5s));
-        Q_EMIT form.TrayIcon1->activated(QSystemTrayIcon::DoubleClick);
+        FakeClick(icon.x(), icon.y(), 1, 2);
         EXPECT_TRUE(WaitUntil([&] { return form.isVisible() && !form.isMinimized(); }, 5s));
         EXPECT_FALSE(form.HiddenInTray());
     }
-    // A single click or the popup's release does not restore it.
+
+    // A single click does not restore it; the right button opens the popup,
+    // whose "Show" does.
     form.showMinimized();
     ASSERT_TRUE(WaitUntil([&] { return !form.isVisible(); }, 5s));
-    Q_EMIT form.TrayIcon1->activated(QSystemTrayIcon::Trigger);
-    Q_EMIT form.TrayIcon1->activated(QSystemTrayIcon::Context);
-    QThread::msleep(100);
-    QCoreApplication::processEvents();
+    FakeClick(icon.x(), icon.y(), 1, 1);
+    WaitUntil([] { return false; }, 600ms);
     EXPECT_FALSE(form.isVisible());
-    // "Show" from the popup does.
+    FakeClick(icon.x(), icon.y(), 3, 1);
+    ASSERT_TRUE(WaitUntil([&] { return form.PopupMenu1->isVisible(); }, 5s)) << "no popup";
     form.Show1->trigger();
+    form.PopupMenu1->hide();
     EXPECT_TRUE(WaitUntil([&] { return form.isVisible(); }, 5s));
 }
 
