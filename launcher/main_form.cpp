@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QWindowStateChangeEvent>
 
 #include <exception>
 #include <system_error>
@@ -34,9 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr int kClientWidth = 417;
 constexpr int kClientHeight = 279;
-constexpr QPoint kDesignedPosition(104, 220);
-
-TMainForm* theMainForm = nullptr;
 
 struct ButtonLayout {
     const char* name;
@@ -64,19 +60,14 @@ std::string LanguageValue(std::string_view name)
     return {};
 }
 
-QMenu* NewMenu(QWidget* parent, QMenu* into, const char* name, const char* caption)
+QMenu* SubMenu(QMenu* into, const char* name, const char* caption)
 {
-    QMenu* menu = into ? into->addMenu(caption) : new QMenu(caption, parent);
+    QMenu* menu = into->addMenu(caption);
     menu->setObjectName(name);
     return menu;
 }
 
 } // namespace
-
-TMainForm* MainForm()
-{
-    return theMainForm;
-}
 
 void RunGuarded(QWidget* owner, const std::function<void()>& handler)
 {
@@ -94,7 +85,6 @@ TMainForm::TMainForm(const fs::path& appDir, QWidget* parent)
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
-    theMainForm = this;
     setObjectName("MainForm");
     setWindowTitle(kLauncherCaption);
     setWindowIcon(ApplicationIcon());
@@ -107,7 +97,8 @@ TMainForm::TMainForm(const fs::path& appDir, QWidget* parent)
     BuildComponents();
     BuildMainMenu();
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    move(kDesignedPosition);
+    // Beside the news window, as designed.
+    move(kMainWindowLeft, kMainWindowTop);
 
     BuildTray();
     AppDir = appDir.empty() ? platform::ExecutableFolder() : appDir;
@@ -124,11 +115,7 @@ TMainForm::TMainForm(const fs::path& appDir, QWidget* parent)
         });
 }
 
-TMainForm::~TMainForm()
-{
-    if (theMainForm == this)
-        theMainForm = nullptr;
-}
+TMainForm::~TMainForm() = default;
 
 void TMainForm::BuildComponents()
 {
@@ -185,10 +172,10 @@ void TMainForm::BuildMainMenu()
 
     file = topMenu("file", "File");
     launch = item(file, "launch", "Launch Vennick", &TMainForm::launchClick);
-    Quaylet1 = NewMenu(this, file, "Quaylet1", "Quaylet");
+    Quaylet1 = SubMenu(file, "Quaylet1", "Quaylet");
     N111 = item(Quaylet1, "N111", "1.11", &TMainForm::N111Click);
     N151 = item(Quaylet1, "N151", "1.52", &TMainForm::N151Click);
-    Player = NewMenu(this, file, "Player", "Reelwick");
+    Player = SubMenu(file, "Player", "Reelwick");
     Recorder1 = item(Player, "Recorder1", "Recorder", &TMainForm::Recorder1Click);
     Player1 = item(Player, "Player1", "Player", &TMainForm::Player1Click);
     PingrovebyArdel1 = item(file, "PingrovebyArdel1", "Pingrove by Ardel", &TMainForm::PingrovebyArdel1Click);
@@ -196,10 +183,10 @@ void TMainForm::BuildMainMenu()
     exit = item(file, "exit", "Exit", &TMainForm::exitClick);
 
     tools = topMenu("tools", "Tools");
-    FrameRatePatch1 = NewMenu(this, tools, "FrameRatePatch1", "Frame Rate Patch");
+    FrameRatePatch1 = SubMenu(tools, "FrameRatePatch1", "Frame Rate Patch");
     Install1 = item(FrameRatePatch1, "Install1", "Install", &TMainForm::Install1Click);
     Uninstall1 = item(FrameRatePatch1, "Uninstall1", "Uninstall", &TMainForm::Uninstall1Click);
-    language5 = NewMenu(this, tools, "language5", "Fifa Menu Language");
+    language5 = SubMenu(tools, "language5", "Fifa Menu Language");
     void (TMainForm::*const languageHandlers[])() = {
         &TMainForm::germanClick,
         &TMainForm::englishClick,
@@ -225,13 +212,13 @@ void TMainForm::BuildMainMenu()
         const std::string name(kLanguageItems[i].name);
         item(language5, name.c_str(), name.c_str(), languageHandlers[i]);
     }
-    backup = NewMenu(this, tools, "backup", "Backup");
+    backup = SubMenu(tools, "backup", "Backup");
     create = item(backup, "create", "Create", &TMainForm::createClick);
     restore = item(backup, "restore", "Restore", &TMainForm::restoreClick);
-    FifaSuperstart1 = NewMenu(this, tools, "FifaSuperstart1", "Fifa Superstart");
+    FifaSuperstart1 = SubMenu(tools, "FifaSuperstart1", "Fifa Superstart");
     On1 = item(FifaSuperstart1, "On1", "On", &TMainForm::On1Click);
     Off1 = item(FifaSuperstart1, "Off1", "Off", &TMainForm::Off1Click);
-    News1 = NewMenu(this, tools, "News1", "News");
+    News1 = SubMenu(tools, "News1", "News");
     Off2 = item(News1, "Off2", "off", &TMainForm::Off2Click);
     deutsch1 = item(News1, "deutsch1", "deutsch", &TMainForm::deutsch1Click);
     english1 = item(News1, "english1", "english", &TMainForm::english1Click);
@@ -255,10 +242,10 @@ void TMainForm::BuildMainMenu()
     PopupMenu1->setObjectName("PopupMenu1");
     Show1 = item(PopupMenu1, "Show1", "Show", &TMainForm::Show1Click);
     Vennick1 = item(PopupMenu1, "Vennick1", "Vennick", &TMainForm::Vennick1Click);
-    Fifa1 = NewMenu(this, PopupMenu1, "Fifa1", "Quaylet");
+    Fifa1 = SubMenu(PopupMenu1, "Fifa1", "Quaylet");
     Original1 = item(Fifa1, "Original1", "1.1", &TMainForm::Original1Click);
     WorldClass1 = item(Fifa1, "WorldClass1", "1.5", &TMainForm::WorldClass1Click);
-    ReelwickPlayer1 = NewMenu(this, PopupMenu1, "ReelwickPlayer1", "Reelwick");
+    ReelwickPlayer1 = SubMenu(PopupMenu1, "ReelwickPlayer1", "Reelwick");
     Recorder2 = item(ReelwickPlayer1, "Recorder2", "Recorder", &TMainForm::Recorder2Click);
     Player2 = item(ReelwickPlayer1, "Player2", "Player", &TMainForm::Player2Click);
     TamberlobyColmery1

@@ -205,9 +205,6 @@ private:
     bool hiddenInTray_ = false;
 };
 
-// The one main window of the running launcher; nullptr before it exists.
-TMainForm* MainForm();
-
 // Runs a handler as the launcher's event handlers run: an exception that
 // escapes is shown in an error box and the launcher goes on.
 void RunGuarded(QWidget* owner, const std::function<void()>& handler);
