@@ -67,6 +67,7 @@ LauncherTree::LauncherTree()
         { "HARBINET_REGISTRY_DIR", (root_ / "registry").string() },
         { "XDG_RUNTIME_DIR", (root_ / "run").string() },
         { "WINEPREFIX", (root_ / "wine").string() },
+        { "windir", (root_ / "windows").string() },
         { "PATH", path },
         { "QT_QPA_PLATFORM", "xcb" },
         { "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent" },
