@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
 // This test program's own version information: another translation than
 // the launcher's, so a read that ignores the translation is caught.
@@ -30,10 +31,11 @@ namespace fs = std::filesystem;
 class TempFolder {
 public:
     TempFolder()
-        : path_(fs::temp_directory_path()
-            / ("launcher-core-" + std::to_string(::getpid()) + "-" + std::to_string(::random())))
     {
-        fs::create_directories(path_);
+        std::string pattern = (fs::temp_directory_path() / "launcher-core-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder");
+        path_ = pattern;
     }
     ~TempFolder()
     {

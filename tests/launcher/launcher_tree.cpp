@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 namespace launcher::testing {
@@ -50,8 +51,10 @@ std::optional<StartRecord> ReadRecord(const fs::path& file)
 
 LauncherTree::LauncherTree()
 {
-    root_ = fs::temp_directory_path()
-        / ("launcher tree " + std::to_string(::getpid()) + "-" + std::to_string(::random()));
+    std::string pattern = (fs::temp_directory_path() / "launcher tree XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make the launcher tree's folder");
+    root_ = pattern;
     appDir_ = root_ / "Fifa Tools" / "Harbinet 07";
     gameDir_ = root_ / "drive_c" / "Games" / "FIFA 07";
     toolsOnPath_ = root_ / "bin";
