@@ -31,8 +31,8 @@ int main(int argc, char** argv)
     // instant only one gets past here.
     const std::optional<platform::InstanceLock> lock = platform::InstanceLock::TryTake(launcher::kLauncherCaption);
     if (!lock) {
-        // A launcher hidden in the tray stays there: it is made the
-        // foreground window, never shown.
+        // The running launcher comes to the front; one that lives only in
+        // the tray is left there, as it is never shown from here.
         if (const auto window = platform::FindWindow(std::nullopt, launcher::kLauncherCaption);
             window && platform::IsWindowVisible(*window))
             platform::BringToFront(*window);
