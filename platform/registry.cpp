@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/ascii_text.h"
+#include "platform/windows_path.h"
 
 #include <unistd.h>
 
@@ -168,8 +169,39 @@ struct ValueLine {
     std::optional<std::string> text; // none for values that are not strings
 };
 
-// A "\"Name\"=\"value\"" or "@=\"value\"" line; the default value's name is empty.
-std::optional<ValueLine> ParseValue(std::string_view line)
+// The text of a string held as hex(1) or hex(2) bytes: UTF-16LE up to the
+// first zero character, as UTF-8.
+std::optional<std::string> Utf16Text(std::string_view bytes)
+{
+    std::vector<unsigned> values;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        while (at < bytes.size() && (bytes[at] == ',' || bytes[at] == ' ' || bytes[at] == '\\'))
+            ++at;
+        if (at == bytes.size())
+            break;
+        if (at + 1 >= bytes.size() || !IsHex(bytes[at]) || !IsHex(bytes[at + 1]))
+            return std::nullopt;
+        values.push_back(static_cast<unsigned>(HexValue(bytes[at]) * 16 + HexValue(bytes[at + 1])));
+        at += 2;
+    }
+    std::string out;
+    for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
+        const std::uint32_t code = values[i] | (values[i + 1] << 8);
+        if (code == 0)
+            break;
+        AppendUtf8(out, code);
+    }
+    return out;
+}
+
+// A value line: "\"Name\"=" or "@=" (the default value, whose name is empty),
+// then its data. Strings are read from "\"text\"", str(2):"text" (a string
+// with variables left unexpanded) and hex(1): or hex(2): bytes; dword:,
+// hex: and the other forms are not strings. A hex form may go on over the
+// following lines, each line but the last ending in a backslash: `more`
+// gives those lines.
+template <typename MoreLines> std::optional<ValueLine> ParseValue(std::string_view line, MoreLines&& more)
 {
     ValueLine value;
     std::size_t at = 0;
@@ -186,13 +218,31 @@ std::optional<ValueLine> ParseValue(std::string_view line)
     }
     if (at >= line.size() || line[at] != '=')
         return std::nullopt;
-    ++at;
-    if (at < line.size() && line[at] == '"') {
-        ++at;
-        value.text = Unescape(line, at, '"');
+    std::string_view data = line.substr(at + 1);
+    if (data.starts_with("str(2):"))
+        data.remove_prefix(7);
+    if (data.starts_with('"')) {
+        std::size_t from = 1;
+        value.text = Unescape(data, from, '"');
+    } else if (data.starts_with("hex(1):") || data.starts_with("hex(2):")) {
+        std::string bytes(data.substr(7));
+        while (bytes.ends_with('\\')) {
+            const std::optional<std::string_view> next = more();
+            if (!next)
+                break;
+            bytes += *next;
+        }
+        value.text = Utf16Text(bytes);
     }
     return value;
 }
+
+// The named value of the key in the hive's lines, whether the key exists or not.
+struct Lookup {
+    bool keyFound = false;
+    bool valueFound = false;
+    std::optional<std::string> text; // none for a value that is not a string
+};
 
 std::string ValueText(std::string_view name, std::string_view text)
 {
@@ -200,9 +250,8 @@ std::string ValueText(std::string_view name, std::string_view text)
     return left + "=\"" + Escape(text) + "\"";
 }
 
-std::optional<Lines> ReadHive(Hive hive)
+std::optional<Lines> ReadHiveFile(const std::filesystem::path& file)
 {
-    const std::filesystem::path file = HiveFile(hive);
     std::ifstream in(file, std::ios::binary);
     Lines lines;
     if (!in) {
@@ -222,6 +271,11 @@ std::optional<Lines> ReadHive(Hive hive)
     if (in.bad())
         return std::nullopt;
     return lines;
+}
+
+std::optional<Lines> ReadHive(Hive hive)
+{
+    return ReadHiveFile(HiveFile(hive));
 }
 
 bool WriteHive(Hive hive, Lines lines)
@@ -288,6 +342,55 @@ std::size_t SectionEnd(const Lines& lines, std::size_t header)
     return i;
 }
 
+Lookup FindValue(const Lines& lines, std::string_view path, std::string_view name)
+{
+    Lookup found;
+    const auto header = FindHeader(lines, path);
+    if (!header)
+        return found;
+    found.keyFound = true;
+    const std::size_t end = SectionEnd(lines, *header);
+    for (std::size_t i = *header + 1; i < end; ++i) {
+        const auto value = ParseValue(lines[i], [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= end)
+                return std::nullopt;
+            return lines[++i];
+        });
+        if (value && EqualsIgnoringAsciiCase(value->name, name)) {
+            found.valueFound = true;
+            found.text = value->text;
+            return found;
+        }
+    }
+    return found;
+}
+
+// The Wine prefix's hive: what Windows programs of this user wrote. Read
+// only; wineserver keeps it and rewrites it, so nothing of ours would stay.
+// A prefix without the file has nothing to add.
+Lines WineHive(Hive hive)
+{
+    const std::filesystem::path prefix = WinePrefix();
+    if (prefix.empty())
+        return {};
+    return ReadHiveFile(prefix / (hive == Hive::LocalMachine ? "system.reg" : "user.reg")).value_or(Lines {});
+}
+
+// Where the key lies in the Wine prefix's hive. The suite's programs are
+// 32-bit Windows programs, which in a 64-bit prefix see the machine's
+// "Software" through "Software\Wow6432Node" (where the game's installer
+// wrote); a 32-bit prefix has no such key and holds them in place.
+std::vector<std::string> WinePaths(Hive hive, const std::string& path)
+{
+    constexpr std::string_view kSoftware = "Software";
+    const bool software = path.size() >= kSoftware.size()
+        && EqualsIgnoringAsciiCase(std::string_view(path).substr(0, kSoftware.size()), kSoftware)
+        && (path.size() == kSoftware.size() || path[kSoftware.size()] == '\\');
+    if (hive != Hive::LocalMachine || !software)
+        return { path };
+    return { "Software\\Wow6432Node" + path.substr(kSoftware.size()), path };
+}
+
 // Adds an empty key at the end; a new hive file starts with Wine's header.
 void AppendKey(Lines& lines, Hive hive, std::string_view path)
 {
@@ -331,9 +434,15 @@ std::optional<Key> Key::Open(Hive hive, std::string_view path)
 {
     const std::string normal = NormalPath(path);
     const auto lines = ReadHive(hive);
-    if (!lines || !KeyExists(*lines, normal))
+    if (!lines)
         return std::nullopt;
-    return Key(hive, normal);
+    if (KeyExists(*lines, normal))
+        return Key(hive, normal);
+    const Lines wine = WineHive(hive);
+    for (const std::string& winePath : WinePaths(hive, normal))
+        if (KeyExists(wine, winePath))
+            return Key(hive, normal);
+    return std::nullopt;
 }
 
 std::optional<Key> Key::Create(Hive hive, std::string_view path)
@@ -342,11 +451,16 @@ std::optional<Key> Key::Create(Hive hive, std::string_view path)
     auto lines = ReadHive(hive);
     if (!lines)
         return std::nullopt;
-    if (!FindHeader(*lines, normal)) {
-        AppendKey(*lines, hive, normal);
-        if (!WriteHive(hive, std::move(*lines)))
-            return std::nullopt;
-    }
+    if (FindHeader(*lines, normal))
+        return Key(hive, normal);
+    // A key that Windows programs made is there already: nothing to add.
+    const Lines wine = WineHive(hive);
+    for (const std::string& winePath : WinePaths(hive, normal))
+        if (KeyExists(wine, winePath))
+            return Key(hive, normal);
+    AppendKey(*lines, hive, normal);
+    if (!WriteHive(hive, std::move(*lines)))
+        return std::nullopt;
     return Key(hive, normal);
 }
 
@@ -355,14 +469,16 @@ std::optional<std::string> Key::ReadString(std::string_view name) const
     const auto lines = ReadHive(hive_);
     if (!lines)
         return std::nullopt;
-    const auto header = FindHeader(*lines, path_);
-    if (!header)
-        return std::nullopt;
-    const std::size_t end = SectionEnd(*lines, *header);
-    for (std::size_t i = *header + 1; i < end; ++i) {
-        const auto value = ParseValue((*lines)[i]);
-        if (value && EqualsIgnoringAsciiCase(value->name, name))
-            return value->text;
+    // The suite's own value first; a key that it lacks, or a value its key
+    // lacks, is looked for where Windows programs wrote it.
+    Lookup own = FindValue(*lines, path_, name);
+    if (own.valueFound)
+        return own.text;
+    const Lines wine = WineHive(hive_);
+    for (const std::string& winePath : WinePaths(hive_, path_)) {
+        Lookup found = FindValue(wine, winePath, name);
+        if (found.valueFound)
+            return found.text;
     }
     return std::nullopt;
 }
@@ -380,13 +496,20 @@ bool Key::WriteString(std::string_view name, std::string_view value) const
     const std::size_t end = SectionEnd(*lines, *header);
     std::size_t insertAt = *header + 1;
     for (std::size_t i = *header + 1; i < end; ++i) {
-        const std::string& line = (*lines)[i];
-        const auto parsed = ParseValue(line);
+        const std::size_t first = i;
+        const auto parsed = ParseValue((*lines)[i], [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= end)
+                return std::nullopt;
+            return (*lines)[++i];
+        });
         if (parsed && EqualsIgnoringAsciiCase(parsed->name, name)) {
-            (*lines)[i] = ValueText(parsed->name, value);
+            // One line in place of the old value and the lines it went on over.
+            (*lines)[first] = ValueText(parsed->name, value);
+            lines->erase(lines->begin() + static_cast<std::ptrdiff_t>(first + 1),
+                lines->begin() + static_cast<std::ptrdiff_t>(i + 1));
             return WriteHive(hive_, std::move(*lines));
         }
-        if (!line.empty())
+        if (!(*lines)[i].empty())
             insertAt = i + 1;
     }
     lines->insert(lines->begin() + static_cast<std::ptrdiff_t>(insertAt), ValueText(name, value));

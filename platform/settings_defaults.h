@@ -26,6 +26,12 @@ inline constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     { "IrcBannerCommunityUrl", "http://community-site.example/" },
 
     // The launcher.
+    { "TamberloWindowTitle", "Tamberlo - Direct IP" },
+    { "BotHomeDomain", "bot-home-page.example" },
+    { "LeagueSiteUrl", "http://league-site.example/" },
+    { "NewsSiteUrl1", "http://news-site-1.example/" },
+    { "NewsSiteUrl2", "http://news-site-2.example/" },
+    { "ToolMakerSiteUrl", "http://tool-maker-site.example/" },
 
     // The lag monitor.
     { "LogPassword", "QuayReelVennPg" },

@@ -45,6 +45,21 @@ bool OwnWindows::Viewable(Id window) const
     return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
+void OwnWindows::Unmap(Id window)
+{
+    XUnmapWindow(display_, window);
+    XSync(display_, False);
+}
+
+void OwnWindows::SetWmState(Id window, long state)
+{
+    const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+    const long data[2] = { state, 0 };
+    XChangeProperty(
+        display_, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(data), 2);
+    XSync(display_, False);
+}
+
 OwnWindows::Id OwnWindows::Focus() const
 {
     Window focus = 0;

@@ -23,6 +23,9 @@ public:
     Id Make(Id parent, const char* windowClass, const char* wmName);
 
     bool Viewable(Id window) const;
+    void Unmap(Id window);
+    // Sets WM_STATE as a window manager does (1 normal, 3 iconic).
+    void SetWmState(Id window, long state);
     Id Focus() const;
     // The topmost child of the root.
     std::optional<Id> Topmost() const;

@@ -25,10 +25,12 @@ protected:
         ASSERT_TRUE(mkdtemp(pattern.data()));
         folder_ = pattern;
         setenv("HARBINET_REGISTRY_DIR", (folder_ / "registry").c_str(), 1);
+        setenv("WINEPREFIX", (folder_ / "prefix").c_str(), 1);
     }
     void TearDown() override
     {
         unsetenv("HARBINET_REGISTRY_DIR");
+        unsetenv("WINEPREFIX");
         fs::remove_all(folder_);
     }
     std::string HiveText(Hive hive) const
@@ -44,8 +46,142 @@ protected:
         std::ofstream(platform::registry::HiveFile(hive), std::ios::binary) << text;
     }
 
+    fs::path WineHiveFile(Hive hive) const
+    {
+        return folder_ / "prefix" / (hive == Hive::LocalMachine ? "system.reg" : "user.reg");
+    }
+    void WriteWineHive(Hive hive, const std::string& text) const
+    {
+        fs::create_directories(folder_ / "prefix");
+        std::ofstream(WineHiveFile(hive), std::ios::binary) << text;
+    }
+    std::string WineHiveText(Hive hive) const
+    {
+        std::ifstream in(WineHiveFile(hive), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     fs::path folder_;
 };
+
+// As Wine writes a user hive: a header, the architecture, keys with the time
+// of their last change after the bracket, a "#time" line, and values of
+// several forms, long ones going on over several lines.
+const std::string kWineUserHive = "WINE REGISTRY Version 2\n"
+                                  ";; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n"
+                                  "\n"
+                                  "#arch=win64\n"
+                                  "\n"
+                                  "[Software\\\\EA SPORTS\\\\EA Sports Online] 1797273413\n"
+                                  "#time=1dd8bfa1717c506\n"
+                                  "@=\"\"\n"
+                                  "\"count\"=dword:00000003\n"
+                                  "\"email\"=\"t@example.org\"\n"
+                                  "\"folder\"=str(2):\"%USERPROFILE%\\\\EA\"\n"
+                                  "\"key\"=hex:1f,00\n"
+                                  "\"long\"=hex(2):54,00,61,00,72,00,72,00,6f,00,77,00,20,00,61,00,74,00,20,00,\\\n"
+                                  "  68,00,6f,00,6d,00,65,00,00,00\n"
+                                  "\"user\"=\"Tarrow\"\n"
+                                  "\"wide\"=hex(1):4d,00,fc,00,6c,00,6c,00,65,00,72,00,00,00,41,00\n"
+                                  "\n"
+                                  "[Software\\\\Wine\\\\Drivers] 1797273413\n"
+                                  "#time=1dd8bfa1717c506\n"
+                                  "\"Audio\"=\"\"\n";
+
+TEST_F(Registry, ReadsFallThroughToTheWinePrefix)
+{
+    WriteWineHive(Hive::CurrentUser, kWineUserHive);
+    const auto key = Key::Open(Hive::CurrentUser, "SOFTWARE\\EA SPORTS\\EA Sports Online");
+    ASSERT_TRUE(key);
+    const std::pair<std::string, std::optional<std::string>> values[] = {
+        { "user", "Tarrow" },
+        { "USER", "Tarrow" },
+        { "", "" },
+        { "folder", "%USERPROFILE%\\EA" },
+        { "long", "Tarrow at home" },
+        { "wide", "M\xc3\xbcller" },
+        { "count", std::nullopt }, // not strings
+        { "key", std::nullopt },
+        { "Audio", std::nullopt }, // another key's
+        { "missing", std::nullopt },
+    };
+    for (const auto& [name, value] : values)
+        EXPECT_EQ(key->ReadString(name), value) << name;
+    EXPECT_TRUE(Key::Open(Hive::CurrentUser, "Software\\Wine"));
+    EXPECT_FALSE(Key::Open(Hive::LocalMachine, "Software\\Wine")) << "the machine's hive is another file";
+    EXPECT_FALSE(Key::Open(Hive::CurrentUser, "Software\\EA SPORTS\\EA Sports"));
+
+    // Opening with create semantics finds the key and adds nothing.
+    ASSERT_TRUE(Key::Create(Hive::CurrentUser, "Software\\EA SPORTS\\EA Sports Online"));
+    ASSERT_TRUE(Key::Create(Hive::CurrentUser, "Software\\Wine"));
+    EXPECT_FALSE(fs::exists(platform::registry::HiveFile(Hive::CurrentUser)));
+}
+
+TEST_F(Registry, WritesGoToTheSuitesFileAndHideWinesValue)
+{
+    WriteWineHive(Hive::CurrentUser, kWineUserHive);
+    const auto key = Key::Create(Hive::CurrentUser, "Software\\EA SPORTS\\EA Sports Online");
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->WriteString("user", "Quaylet"));
+    EXPECT_EQ(key->ReadString("user"), "Quaylet");
+    EXPECT_EQ(key->ReadString("email"), "t@example.org") << "a value the suite's key lacks";
+    ASSERT_TRUE(key->WriteString("count", "4"));
+    EXPECT_EQ(key->ReadString("count"), "4");
+    EXPECT_EQ(WineHiveText(Hive::CurrentUser), kWineUserHive);
+    EXPECT_EQ(HiveText(Hive::CurrentUser).find("Tarrow"), std::string::npos);
+}
+
+TEST_F(Registry, AValueTheSuitesKeyHoldsInAnotherFormIsNotLookedForInWine)
+{
+    WriteWineHive(Hive::CurrentUser, kWineUserHive);
+    WriteHive(Hive::CurrentUser,
+        "WINE REGISTRY Version 2\n\n[Software\\\\EA SPORTS\\\\EA Sports Online]\n\"user\"=dword:00000001\n");
+    EXPECT_EQ(Key::Open(Hive::CurrentUser, "Software\\EA SPORTS\\EA Sports Online")->ReadString("user"), std::nullopt);
+}
+
+// The suite's programs are 32-bit Windows programs: in a 64-bit prefix they
+// see the machine's software keys below Wow6432Node, where the game's
+// installer wrote; in a 32-bit prefix those keys stand in place.
+TEST_F(Registry, MachineSoftwareKeysAsA32BitProgramSeesThem)
+{
+    WriteWineHive(Hive::LocalMachine,
+        "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n\n#arch=win64\n\n"
+        "[Software\\\\EA SPORTS\\\\FIFA 07] 1797273413\n"
+        "\"Install Dir\"=\"C:\\\\64-bit view\\\\\"\n"
+        "\"Language\"=\"English\"\n"
+        "\n"
+        "[Software\\\\Wow6432Node\\\\EA SPORTS\\\\FIFA 07] 1797273413\n"
+        "#time=1dd8bfa1717c506\n"
+        "\"Install Dir\"=\"C:\\\\Program Files (x86)\\\\EA SPORTS\\\\FIFA 07\\\\\"\n"
+        "\n"
+        "[System\\\\Wow6432Node\\\\Other] 1797273413\n"
+        "\"Value\"=\"wrong\"\n");
+    const auto key = Key::Open(Hive::LocalMachine, "SOFTWARE\\EA SPORTS\\FIFA 07");
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->ReadString("Install Dir"), "C:\\Program Files (x86)\\EA SPORTS\\FIFA 07\\");
+    EXPECT_EQ(key->ReadString("Language"), "English");
+    EXPECT_FALSE(Key::Open(Hive::LocalMachine, "System\\Other")) << "only the software keys are redirected";
+
+    WriteWineHive(Hive::CurrentUser,
+        "WINE REGISTRY Version 2\n\n[Software\\\\Wow6432Node\\\\Ostrevane] 1797273413\n\"a\"=\"b\"\n");
+    EXPECT_FALSE(Key::Open(Hive::CurrentUser, "Software\\Ostrevane")) << "the user's software keys are shared";
+}
+
+TEST_F(Registry, ReplacingAValueOfSeveralLinesReplacesAllOfThem)
+{
+    WriteHive(Hive::CurrentUser, kWineUserHive);
+    const auto key = Key::Open(Hive::CurrentUser, "Software\\EA SPORTS\\EA Sports Online");
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->WriteString("long", "short"));
+    EXPECT_EQ(key->ReadString("long"), "short");
+    EXPECT_EQ(key->ReadString("user"), "Tarrow");
+    std::string expected = kWineUserHive;
+    const std::size_t from = expected.find("\"long\"=");
+    expected.replace(from, expected.find("\"user\"") - from, "\"long\"=\"short\"\n");
+    EXPECT_EQ(HiveText(Hive::CurrentUser), expected);
+}
 
 TEST_F(Registry, FolderFollowsTheEnvironment)
 {
