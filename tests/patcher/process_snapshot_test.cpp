@@ -36,6 +36,7 @@ TEST(ProcessSnapshot, PingTimeKeptForEachKindOfAnswer)
         Case { platform::IcmpReplyStatus::Timeout, 5000, 0 },
         Case { platform::IcmpReplyStatus::Unreachable, 12, 12 },
         Case { platform::IcmpReplyStatus::TimeExceeded, 8, 8 },
+        Case { platform::IcmpReplyStatus::Other, 9, 9 },
         Case { std::nullopt, 0, 10000 },
     };
     for (const Case& c : cases) {
