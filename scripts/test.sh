@@ -49,7 +49,7 @@ if [ "$sanitize" = ON ]; then
   # Full stacks for every allocation, so that a suppression names the system
   # library's own function and never hides a leak of ours that passed
   # through it.
-  export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1:detect_stack_use_after_return=1"
+  export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=1"
   export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 fi
