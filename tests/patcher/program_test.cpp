@@ -131,6 +131,11 @@ TEST(ReducedEditionStart, WithoutTheLauncherSwitchItEndsAtOnceAndShowsNothing)
         Program shown(QUAYLET_111_PATH, { "-Harbinet" });
         ASSERT_TRUE(shown.started());
         ASSERT_TRUE(WaitForWindow(shown, "Quaylet by Tarrow 1.11", 15s));
+        // The lookup finds the window once it has its title, which may be
+        // just before the program maps it.
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (mapped.Count() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
         EXPECT_GT(mapped.Count(), 0);
     }
 
