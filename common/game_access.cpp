@@ -1,6 +1,7 @@
 #include "common/game_access.h"
 
 #include "common/game_memory_map.h"
+#include "common/window_classes.h"
 #include "platform/process_memory.h"
 
 #include <algorithm>
@@ -55,7 +56,7 @@ static_assert(std::endian::native == std::endian::little);
 
 std::optional<GameWindow> FindGameWindow(std::string_view windowClass)
 {
-    return platform::FindWindow(windowClass, kGameWindowTitle);
+    return FindWindowOfClass(windowClass, kGameWindowTitle);
 }
 
 std::optional<std::int32_t> ReadGameInt(GameWindow window, std::uint32_t address, GameUser user)

@@ -18,7 +18,8 @@ inline constexpr std::string_view kGameWindowClass = "Fifa 07Class"; // the reco
 inline constexpr std::string_view kGameWindowTitle = "FIFA 07";
 
 // The game's main window; none when the game is not running or has not yet
-// opened its window. The class is compared ignoring case.
+// opened its window. The class is compared ignoring case; the game's window
+// under Wine, whose class shows as "fifa07.exe", matches too.
 std::optional<GameWindow> FindGameWindow(std::string_view windowClass = kGameWindowClass);
 
 // Who asks decides the rights: the patchers read with read rights and write

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -22,6 +23,14 @@ public:
     // only (when given).
     Id Make(Id parent, const char* windowClass, const char* wmName);
 
+    // What a window manager leaves on windows: the mark on the windows it
+    // manages, the display's window manager selection, and the root's list
+    // of managed windows, bottom-most first (none when empty).
+    void MarkManaged(Id window);
+    void TakeWindowManagerSelection();
+    void SetClientList(const std::vector<Id>& bottomFirst);
+
+    void Unmap(Id window);
     bool Viewable(Id window) const;
     Id Focus() const;
     // The topmost child of the root.

@@ -2,6 +2,8 @@
 
 #include "tests/support/nobody/as_nobody.h"
 
+#include <X11/Xlib.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -84,6 +86,35 @@ int Spawn(const std::vector<std::string>& args, int& toChild, int& fromChild)
     return pid;
 }
 
+// True when no window manager runs, or once it manages the window: it has
+// then marked the window with WM_STATE and put it into its frame.
+bool SettledOnTheDesktop(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+    bool settled = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) == None;
+    if (!settled) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        settled = XGetWindowProperty(
+                      display, window, wmState, 0, 2, False, AnyPropertyType, &type, &format, &count, &after, &data)
+                == Success
+            && type != None;
+        if (data != nullptr) {
+            XFree(data);
+        }
+    }
+    XCloseDisplay(display);
+    return settled;
+}
+
 bool WaitForExit(int pid, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -134,7 +165,8 @@ std::string ReadLineFrom(int fd, std::string& pending, std::chrono::milliseconds
 GameStandIn::GameStandIn(GameStandInOptions options)
 {
     std::vector<std::string> args = CommandFor(GAME_STANDIN_PATH, options.asNobody);
-    args.insert(args.end(), { "--class", options.windowClass, "--title", options.title });
+    args.insert(
+        args.end(), { "--instance", options.instance, "--class", options.windowClass, "--title", options.title });
     ::signal(SIGPIPE, SIG_IGN); // a stand-in that has gone must not take the test with it
     pid_ = Spawn(args, toChild_, fromChild_);
     running_ = true;
@@ -147,8 +179,8 @@ GameStandIn::GameStandIn(GameStandInOptions options)
         }
         window_ = window;
         const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (
-            !platform::FindWindow(options.windowClass, options.title) || platform::WindowProcessId(window_) != pid_) {
+        while (!platform::FindWindow(options.windowClass, options.title) || platform::WindowProcessId(window_) != pid_
+            || !SettledOnTheDesktop(window_)) {
             if (std::chrono::steady_clock::now() > deadline) {
                 throw std::runtime_error("game stand-in window not found");
             }

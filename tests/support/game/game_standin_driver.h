@@ -12,9 +12,19 @@
 namespace testsupport {
 
 struct GameStandInOptions {
+    std::string instance = "fifa07";
     std::string windowClass = "Fifa 07Class";
     std::string title = "FIFA 07";
     bool asNobody = false; // run as uid/gid 65534
+
+    // A window as Wine shows the game's: instance and class are the program's
+    // file name in lower case.
+    static GameStandInOptions AsUnderWine()
+    {
+        GameStandInOptions options;
+        options.instance = options.windowClass = "fifa07.exe";
+        return options;
+    }
 };
 
 // Runs the game stand-in (a separate process with the game's memory and
@@ -22,7 +32,8 @@ struct GameStandInOptions {
 // throws std::runtime_error.
 class GameStandIn {
 public:
-    // Starts it and waits until its window can be found.
+    // Starts it and waits until its window can be found (and, under a window
+    // manager, is managed).
     explicit GameStandIn(GameStandInOptions options = {});
     // Stops it (kills it if it does not exit).
     ~GameStandIn();
