@@ -1,6 +1,7 @@
 #include "common/game_access.h"
 
 #include "common/game_memory_map.h"
+#include "common/window_classes.h"
 #include "tests/support/game/game_standin_driver.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,32 @@ TEST(FindGameWindow, EitherSpellingOfTheClassFindsTheGame)
     GameStandIn game;
     EXPECT_EQ(FindGameWindow(), game.window());
     EXPECT_EQ(FindGameWindow("FIFA 07Class"), game.window());
+}
+
+// Wine shows the game's program file where the class would be.
+TEST(FindGameWindow, EitherSpellingOfTheClassFindsTheGameAsWineShowsIt)
+{
+    GameStandIn game(GameStandInOptions::AsUnderWine());
+    EXPECT_EQ(FindGameWindow(), game.window());
+    EXPECT_EQ(FindGameWindow("FIFA 07Class"), game.window());
+    game.SetInt(map::kMatchClock, 2701);
+    EXPECT_EQ(ReadGameInt(FindGameWindow().value_or(0), map::kMatchClock, GameUser::Recorder), 2701);
+}
+
+TEST(FindGameWindow, AnotherWindowsProgramIsNotTheGame)
+{
+    GameStandInOptions options;
+    options.instance = options.windowClass = "mirc.exe";
+    GameStandIn other(options);
+    EXPECT_EQ(FindGameWindow(), std::nullopt);
+}
+
+TEST(WindowClasses, TheGamesClassBelongsToItsProgram)
+{
+    EXPECT_EQ(ProgramOfWindowClass("Fifa 07Class"), "Fifa07.exe");
+    EXPECT_EQ(ProgramOfWindowClass("FIFA 07Class"), "Fifa07.exe");
+    EXPECT_EQ(ProgramOfWindowClass("Fifa 07"), std::nullopt);
+    EXPECT_EQ(ProgramOfWindowClass("fifa07.exe"), std::nullopt);
 }
 
 TEST(FindGameWindow, AnotherTitleIsNotTheGame)
