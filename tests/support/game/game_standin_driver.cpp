@@ -54,8 +54,9 @@ std::string FloatText(float value)
     return text;
 }
 
-// Starts the program with its standard input and output on pipes.
-int Spawn(const std::vector<std::string>& args, int& toChild, int& fromChild)
+// Starts the program with its standard input and output (and its standard
+// error too, when asked) on pipes.
+int Spawn(const std::vector<std::string>& args, int& toChild, int& fromChild, bool errorsToo = false)
 {
     int in[2];
     int out[2];
@@ -66,6 +67,9 @@ int Spawn(const std::vector<std::string>& args, int& toChild, int& fromChild)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (errorsToo) {
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    }
     std::vector<char*> argv;
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -293,6 +297,36 @@ void GameStandIn::Stop()
     ::close(fromChild_);
     toChild_ = fromChild_ = -1;
     EndProcess(pid_);
+}
+
+std::string RunGameReaderAfter(const std::vector<std::string>& prefix, const std::vector<std::string>& args)
+{
+    std::vector<std::string> command = prefix;
+    command.push_back(GAME_READER_PATH);
+    command.insert(command.end(), args.begin(), args.end());
+    int toChild = -1;
+    int fromChild = -1;
+    const int pid = Spawn(command, toChild, fromChild, true);
+    ::close(toChild);
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        pollfd waitFor { fromChild, POLLIN, 0 };
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&waitFor, 1, static_cast<int>(left.count())) <= 0) {
+            break;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(fromChild, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fromChild);
+    EndProcess(pid);
+    return output;
 }
 
 std::string RunGameReader(const std::vector<std::string>& args, bool asNobody)

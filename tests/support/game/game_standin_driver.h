@@ -16,6 +16,9 @@ struct GameStandInOptions {
     std::string windowClass = "Fifa 07Class";
     std::string title = "FIFA 07";
     bool asNobody = false; // run as uid/gid 65534
+    // Not dumpable: the kernel lets only a program with the tracing right
+    // (CAP_SYS_PTRACE) open its memory, even one of the same user.
+    bool undumpable = false;
 
     // A window as Wine shows the game's: instance and class are the program's
     // file name in lower case.
@@ -75,5 +78,10 @@ private:
 // Runs the game_reader helper with the arguments (see game_reader.cpp), as
 // uid/gid 65534 when asked, and gives what it printed (without the line end).
 std::string RunGameReader(const std::vector<std::string>& args, bool asNobody = false);
+
+// Runs the game_reader helper with the arguments after the prefix (a command
+// that runs what follows it) and gives all it wrote to standard output and
+// standard error, until it ended.
+std::string RunGameReaderAfter(const std::vector<std::string>& prefix, const std::vector<std::string>& args);
 
 } // namespace testsupport
