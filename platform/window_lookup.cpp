@@ -293,8 +293,14 @@ public:
             for (const xcb_window_t& window : windows) {
                 classes.push_back(AskProperty(connection_, window, XCB_ATOM_WM_CLASS, kClassLongs));
             }
+            // The last reply first: waiting for it reads all the others as
+            // they come, in a few large reads instead of one wake-up each.
+            std::vector<bool> matches(windows.size());
+            for (std::size_t i = windows.size(); i-- > 0;) {
+                matches[i] = ClassMatches(classes[i].TakeProperty().get());
+            }
             for (std::size_t i = 0; i < windows.size(); ++i) {
-                if (ClassMatches(classes[i].TakeProperty().get())) {
+                if (matches[i]) {
                     classMatches.push_back(&windows[i]);
                 }
             }
