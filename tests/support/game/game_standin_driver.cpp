@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -168,23 +169,44 @@ std::string ReadLineFrom(int fd, std::string& pending, std::chrono::milliseconds
 
 GameStandIn::GameStandIn(GameStandInOptions options)
 {
-    std::vector<std::string> args = CommandFor(GAME_STANDIN_PATH, options.asNobody);
-    args.insert(
-        args.end(), { "--instance", options.instance, "--class", options.windowClass, "--title", options.title });
+    const bool underWine = !options.windowsProgram.empty();
+    std::vector<std::string> args;
+    if (underWine) {
+        // Its window as Wine shows it; Wine's own messages stay out of the
+        // answers.
+        ::setenv("WINEDEBUG", "-all", 0);
+        args = { "wine", options.windowsProgram };
+    } else {
+        args = CommandFor(GAME_STANDIN_PATH, options.asNobody);
+        args.insert(
+            args.end(), { "--instance", options.instance, "--class", options.windowClass, "--title", options.title });
+        if (options.undumpable) {
+            args.push_back("--undumpable");
+        }
+    }
     ::signal(SIGPIPE, SIG_IGN); // a stand-in that has gone must not take the test with it
     pid_ = Spawn(args, toChild_, fromChild_);
     running_ = true;
     try {
-        const std::string ready = ReadLine();
+        // Wine may take a while to start its server for the prefix.
+        const std::string ready = ReadLineFrom(fromChild_, pending_, underWine ? 60s : 10s);
         int pid = 0;
         unsigned long window = 0;
-        if (std::sscanf(ready.c_str(), "ready %d %lu", &pid, &window) != 2 || pid != pid_) {
+        if (std::sscanf(ready.c_str(), "ready %d %lu", &pid, &window) != 2 || (!underWine && pid != pid_)) {
             throw std::runtime_error("game stand-in did not start: " + ready);
         }
+        // A Windows program knows neither its Unix process id nor its X
+        // window: the window is the one found, the process the one started.
         window_ = window;
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (!platform::FindWindow(options.windowClass, options.title) || platform::WindowProcessId(window_) != pid_
-            || !SettledOnTheDesktop(window_)) {
+        const auto deadline = std::chrono::steady_clock::now() + (underWine ? 30s : 5s);
+        for (;;) {
+            const auto found = platform::FindWindow(options.windowClass, options.title, options.wineProgram);
+            if (found && underWine) {
+                window_ = *found;
+            }
+            if (found && platform::WindowProcessId(window_) == pid_ && SettledOnTheDesktop(window_)) {
+                break;
+            }
             if (std::chrono::steady_clock::now() > deadline) {
                 throw std::runtime_error("game stand-in window not found");
             }

@@ -3,6 +3,7 @@
 #include "platform/window.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,13 @@ struct GameStandInOptions {
     // Not dumpable: the kernel lets only a program with the tracing right
     // (CAP_SYS_PTRACE) open its memory, even one of the same user.
     bool undumpable = false;
+
+    // A Windows program to run under Wine (in the prefix that WINEPREFIX
+    // names) in place of the native stand-in, answering the same commands;
+    // its window is looked for with the class, the title and wineProgram
+    // (the instance and asNobody do not apply).
+    std::string windowsProgram {};
+    std::optional<std::string> wineProgram {};
 
     // A window as Wine shows the game's: instance and class are the program's
     // file name in lower case.
