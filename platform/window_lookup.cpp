@@ -5,7 +5,8 @@
 //   1. the root's client list, the window manager's selection owner and the
 //      root's children;
 //   2. the class of every candidate (or its titles when any class will do);
-//   3. the titles of the candidates whose class matches, topmost first.
+//   3. the titles of the candidates whose class matches, topmost first (but
+//      for the window found last time, whose titles are asked in round 2).
 // With a window manager that keeps no client list, the windows it marked
 // with WM_STATE are looked for below the root, one round per level. Only
 // when nothing matches are the root's other children asked (rounds 2 and 3
@@ -20,6 +21,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -284,50 +286,66 @@ public:
     {
     }
 
-    std::optional<xcb_window_t> FirstAmong(const std::vector<xcb_window_t>& windows)
+    // The topmost of the windows that matches. The titles of `likely` (the
+    // window found last time), when it is among them, are asked with the
+    // classes: when it is the match again, as it is for lookup after lookup
+    // of the same window, that saves a round trip; when not, two small
+    // replies are wasted.
+    std::optional<xcb_window_t> FirstAmong(const std::vector<xcb_window_t>& windows, xcb_window_t likely)
     {
-        std::vector<const xcb_window_t*> classMatches;
+        std::vector<std::size_t> classMatches;
+        std::pair<PendingReply, PendingReply> likelyTitles;
+        std::size_t likelyAt = windows.size();
         if (windowClass_) {
             std::vector<PendingReply> classes;
             classes.reserve(windows.size());
-            for (const xcb_window_t& window : windows) {
-                classes.push_back(AskProperty(connection_, window, XCB_ATOM_WM_CLASS, kClassLongs));
+            for (std::size_t i = 0; i < windows.size(); ++i) {
+                classes.push_back(AskProperty(connection_, windows[i], XCB_ATOM_WM_CLASS, kClassLongs));
+                if (windows[i] == likely && likelyAt == windows.size()) {
+                    likelyAt = i;
+                    likelyTitles = AskTitles(likely);
+                }
             }
-            // The last reply first: waiting for it reads all the others as
-            // they come, in a few large reads instead of one wake-up each.
+            // The last reply first: waiting for it reads the others as they
+            // come, without a wait for each.
             std::vector<bool> matches(windows.size());
             for (std::size_t i = windows.size(); i-- > 0;) {
                 matches[i] = ClassMatches(classes[i].TakeProperty().get());
             }
             for (std::size_t i = 0; i < windows.size(); ++i) {
                 if (matches[i]) {
-                    classMatches.push_back(&windows[i]);
+                    classMatches.push_back(i);
                 }
             }
         } else {
-            for (const xcb_window_t& window : windows) {
-                classMatches.push_back(&window);
+            for (std::size_t i = 0; i < windows.size(); ++i) {
+                classMatches.push_back(i);
             }
         }
         std::vector<std::pair<PendingReply, PendingReply>> titles;
         titles.reserve(classMatches.size());
-        for (const xcb_window_t* window : classMatches) {
-            titles.emplace_back(AskProperty(connection_, *window, netWmName_, titleLongs_),
-                AskProperty(connection_, *window, XCB_ATOM_WM_NAME, titleLongs_));
+        for (const std::size_t i : classMatches) {
+            titles.push_back(i == likelyAt ? std::move(likelyTitles) : AskTitles(windows[i]));
         }
-        for (std::size_t i = 0; i < classMatches.size(); ++i) {
-            auto net = titles[i].first.TakeProperty();
-            auto plain = titles[i].second.TakeProperty();
+        for (std::size_t k = 0; k < classMatches.size(); ++k) {
+            auto net = titles[k].first.TakeProperty();
+            auto plain = titles[k].second.TakeProperty();
             // _NET_WM_NAME when the window has it, else WM_NAME.
             const xcb_get_property_reply_t* title = net ? net.get() : plain.get();
             if (title != nullptr && title->format == 8 && title->bytes_after == 0 && Bytes(title) == title_) {
-                return *classMatches[i]; // the replies still pending are dropped
+                return windows[classMatches[k]]; // the replies still pending are dropped
             }
         }
         return std::nullopt;
     }
 
 private:
+    std::pair<PendingReply, PendingReply> AskTitles(xcb_window_t window)
+    {
+        return { AskProperty(connection_, window, netWmName_, titleLongs_),
+            AskProperty(connection_, window, XCB_ATOM_WM_NAME, titleLongs_) };
+    }
+
     bool ClassMatches(const xcb_get_property_reply_t* reply) const
     {
         const std::optional<std::string_view> name = ClassName(reply);
@@ -344,6 +362,10 @@ private:
     std::uint32_t titleLongs_;
 };
 
+// The window the last lookup found: only a guess at which titles to ask for
+// early; nothing it said is kept.
+std::atomic<xcb_window_t> g_lastFound { 0 };
+
 } // namespace
 
 std::optional<WindowHandle> FindWindow(
@@ -356,10 +378,13 @@ std::optional<WindowHandle> FindWindow(
     xcb_connection_t* connection = XGetXCBConnection(display);
     const auto [first, then] = Candidates(connection).Find(display);
     Match match(connection, windowClass, title, wineProgram);
-    if (const auto found = match.FirstAmong(first)) {
-        return *found;
+    const xcb_window_t likely = g_lastFound.load(std::memory_order_relaxed);
+    std::optional<xcb_window_t> found = match.FirstAmong(first, likely);
+    if (!found) {
+        found = match.FirstAmong(then, likely);
     }
-    if (const auto found = match.FirstAmong(then)) {
+    if (found) {
+        g_lastFound.store(*found, std::memory_order_relaxed);
         return *found;
     }
     return std::nullopt;
