@@ -40,6 +40,13 @@ WinePrefix::WinePrefix()
         throw std::runtime_error("no folder for a Wine prefix");
     }
     folder_ = pattern;
+    // Wine's server leaves a folder of its own in TMPDIR behind: keep it in
+    // the test's folder, which others may enter as everywhere in /tmp.
+    const std::filesystem::path temporary = folder_ / "tmp";
+    std::filesystem::create_directory(temporary);
+    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+    std::filesystem::permissions(temporary, std::filesystem::perms(01777));
+    ::setenv("TMPDIR", temporary.c_str(), 1);
     ::setenv("WINEPREFIX", prefix().c_str(), 1);
     ::setenv("WINEARCH", "win64", 1);
     ::setenv("WINEDEBUG", "-all", 1);

@@ -7,7 +7,8 @@
 namespace winetest {
 
 // A Wine prefix of the test program's own (64-bit), under a temporary folder,
-// named by WINEPREFIX for this process and its children while it lives.
+// named by WINEPREFIX for this process and its children while it lives; the
+// process's TMPDIR is a folder beside it.
 // Making one takes seconds: share it among the tests of a program. Its end
 // ends every process of the prefix (wineserver -k) and removes the folder.
 // Throws std::runtime_error when Wine cannot make the prefix.

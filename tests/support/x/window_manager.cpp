@@ -9,10 +9,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace testsupport {
 namespace {
@@ -107,6 +113,27 @@ void Stop(int pid)
 
 WindowManager::WindowManager()
 {
+    // Its log and settings folders of its own, not the user's.
+    std::string pattern = (std::filesystem::temp_directory_path() / "window-manager-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("WindowManager: no folder");
+    }
+    folder_ = pattern;
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text = *entry;
+        if (!text.starts_with("XDG_CACHE_HOME=") && !text.starts_with("XDG_CONFIG_HOME=")) {
+            environment.emplace_back(text);
+        }
+    }
+    environment.push_back("XDG_CACHE_HOME=" + folder_);
+    environment.push_back("XDG_CONFIG_HOME=" + folder_);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
@@ -127,12 +154,14 @@ WindowManager::WindowManager()
         char program[] = "openbox";
         char noSession[] = "--sm-disable";
         char* argv[] = { program, noSession, nullptr };
-        ::execvp(program, argv);
+        ::execvpe(program, argv, envp.data());
         ::_exit(127);
     }
     pid_ = child;
     if (!WaitUntilManaging(20s)) {
         Stop(pid_);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
         throw std::runtime_error("WindowManager: openbox did not start");
     }
 }
@@ -142,6 +171,8 @@ WindowManager::~WindowManager()
     Stop(pid_);
     // Gone only once it has let go of the display.
     WaitUntilGone(5s);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
 }
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace testsupport {
 
 // A window manager (openbox) on the display in DISPLAY: real frames around
@@ -15,6 +17,7 @@ public:
 
 private:
     int pid_ = -1;
+    std::string folder_;
 };
 
 } // namespace testsupport
