@@ -3,7 +3,9 @@
 // period, with 0, 50 and 200 other windows on the display, each of another X
 // client, the game's window at the bottom of the stack: first with no window
 // manager, then under openbox (its real frames around every window). Also the
-// cost of one lookup that finds the game as Wine shows its window.
+// cost of one lookup that finds the game as Wine shows its window, and, where
+// the Windows stand-in is built, of a lookup and a sample of the game running
+// under Wine.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,6 +27,9 @@
 #include "tests/support/game/game_standin_driver.h"
 #include "tests/support/x/private_x_server.h"
 #include "tests/support/x/window_manager.h"
+#ifdef WINE_GAME_STANDIN_PATH
+#include "tests/game_under_wine/wine_prefix.h"
+#endif
 
 namespace {
 
@@ -179,5 +184,34 @@ int main()
             MeasureWith(others, game, wineGame, true);
         }
     }
+#ifdef WINE_GAME_STANDIN_PATH
+    {
+        // The Windows stand-in under Wine, alone but for the other windows.
+        game.Stop();
+        wineGame.Stop();
+        winetest::WinePrefix prefix;
+        testsupport::WindowManager openbox;
+        testsupport::GameStandInOptions options;
+        options.windowsProgram = WINE_GAME_STANDIN_PATH;
+        options.wineProgram = "Fifa07.exe";
+        testsupport::GameStandIn underWine(options);
+        underWine.Apply(recordertest::MatchMoment { 2700, 1 }.GameMemory());
+        OtherWindows windows(50);
+        WaitForClients(51);
+        std::printf("== the game under Wine, openbox, 50 other windows above it, 300 rounds each\n");
+        Report("one lookup of the game", 300, [] {
+            if (!common::FindGameWindow(reelwick::kRecorderGameClass)) {
+                std::fprintf(stderr, "game under Wine not found\n");
+                std::exit(1);
+            }
+        });
+        Report("sample while the clock runs (53 values)", 300, [] {
+            if (!reelwick::takeSample()) {
+                std::fprintf(stderr, "sample failed\n");
+                std::exit(1);
+            }
+        });
+    }
+#endif
     return 0;
 }
