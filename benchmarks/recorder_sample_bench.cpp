@@ -3,9 +3,8 @@
 // period, with 0, 50 and 200 other windows on the display, each of another X
 // client, the game's window at the bottom of the stack: first with no window
 // manager, then under openbox (its real frames around every window). Also the
-// cost of one lookup that finds the game as Wine shows its window, and, where
-// the Windows stand-in is built, of a lookup and a sample of the game running
-// under Wine.
+// cost of one lookup that finds the game as Wine shows its window, and of a
+// lookup and a sample of the game's Windows stand-in running under Wine.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,11 +24,9 @@
 #include "replay/recorder/sample.h"
 #include "tests/replay/recorder/match_moment.h"
 #include "tests/support/game/game_standin_driver.h"
+#include "tests/support/wine/wine_prefix.h"
 #include "tests/support/x/private_x_server.h"
 #include "tests/support/x/window_manager.h"
-#ifdef WINE_GAME_STANDIN_PATH
-#include "tests/game_under_wine/wine_prefix.h"
-#endif
 
 namespace {
 
@@ -184,12 +181,12 @@ int main()
             MeasureWith(others, game, wineGame, true);
         }
     }
-#ifdef WINE_GAME_STANDIN_PATH
     {
         // The Windows stand-in under Wine, alone but for the other windows.
         game.Stop();
         wineGame.Stop();
-        winetest::WinePrefix prefix;
+        testsupport::WinePrefix prefix;
+        prefix.UseInThisProcess();
         testsupport::WindowManager openbox;
         testsupport::GameStandInOptions options;
         options.windowsProgram = WINE_GAME_STANDIN_PATH;
@@ -212,6 +209,5 @@ int main()
             }
         });
     }
-#endif
     return 0;
 }

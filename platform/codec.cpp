@@ -60,4 +60,33 @@ Md5Digest Md5(std::string_view bytes)
     return digest;
 }
 
+Md5Hasher::Md5Hasher()
+    : context_(EVP_MD_CTX_new())
+{
+    if (!context_ || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(context_), EVP_md5(), nullptr) != 1) {
+        EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
+        throw std::runtime_error("MD5 digest failed");
+    }
+}
+
+Md5Hasher::~Md5Hasher()
+{
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context_));
+}
+
+void Md5Hasher::Update(std::string_view bytes)
+{
+    if (EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(context_), bytes.data(), bytes.size()) != 1)
+        throw std::runtime_error("MD5 digest failed");
+}
+
+Md5Digest Md5Hasher::Final()
+{
+    Md5Digest digest {};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(context_), digest.data(), &length) != 1 || length != digest.size())
+        throw std::runtime_error("MD5 digest failed");
+    return digest;
+}
+
 } // namespace platform::codec

@@ -22,4 +22,20 @@ using Md5Digest = std::array<std::uint8_t, 16>;
 // The MD5 digest of the bytes.
 Md5Digest Md5(std::string_view bytes);
 
+// An MD5 digest of bytes given piece by piece, for files too large to hold.
+class Md5Hasher {
+public:
+    Md5Hasher();
+    ~Md5Hasher();
+    Md5Hasher(const Md5Hasher&) = delete;
+    Md5Hasher& operator=(const Md5Hasher&) = delete;
+
+    void Update(std::string_view bytes);
+    // The digest of everything given so far; the hasher is spent afterwards.
+    Md5Digest Final();
+
+private:
+    void* context_; // the library's digest context
+};
+
 } // namespace platform::codec

@@ -100,6 +100,19 @@ bool IsIconic(WindowHandle window)
     return false;
 }
 
+bool IsWindowVisible(WindowHandle window)
+{
+    Display* display = x11::Connection();
+    if (display == nullptr || window == 0 || !x11::Usable(display)) {
+        return false;
+    }
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+        return false;
+    }
+    return attributes.map_state != IsUnmapped || IsIconic(window);
+}
+
 void BringToFront(WindowHandle window)
 {
     Display* display = x11::Connection();

@@ -33,6 +33,11 @@ std::optional<int> WindowProcessId(WindowHandle window);
 // holds _NET_WM_STATE_HIDDEN.
 bool IsIconic(WindowHandle window);
 
+// True when the window is shown: mapped, or minimised by a window manager (a
+// minimised window still counts as shown, as on Windows). A window its
+// program has hidden (withdrawn) is not.
+bool IsWindowVisible(WindowHandle window);
+
 // Shows the window and makes it the foreground window: maps and raises it,
 // gives it the input focus and asks a window manager to activate it.
 void BringToFront(WindowHandle window);

@@ -16,9 +16,9 @@
 #include "tests/replay/recorder/match_moment.h"
 #include "tests/replay/recorder/recorder_process.h"
 #include "tests/support/game/game_standin_driver.h"
+#include "tests/support/wine/wine_prefix.h"
+#include "tests/support/wine/wine_process.h"
 #include "tests/support/x/window_manager.h"
-
-#include "wine_prefix.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -47,15 +47,18 @@ class WineDesktop : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        prefix_ = std::make_unique<winetest::WinePrefix>();
+        prefix_ = std::make_unique<testsupport::WinePrefix>();
+        prefix_->UseInThisProcess();
         // What the game's installer and the online service write, as Windows
-        // programs write it: through Wine's registry, then saved by ending
-        // the prefix's server.
-        prefix_->Run(
-            { "reg", "add", "HKCU\\Software\\EA SPORTS\\EA Sports Online", "/v", "user", "/d", "Tarrow", "/f" });
-        prefix_->Run({ "reg", "add", "HKLM\\Software\\EA SPORTS\\FIFA 07", "/v", "Install Dir", "/d",
+        // programs write it: through Wine's registry, saved to the prefix's
+        // files when its server ends.
+        const auto reg = [this](const std::vector<std::string>& arguments) {
+            ASSERT_EQ(testsupport::RunInPrefix(*prefix_, arguments), 0) << arguments[2];
+        };
+        reg({ "reg", "add", "HKCU\\Software\\EA SPORTS\\EA Sports Online", "/v", "user", "/d", "Tarrow", "/f" });
+        reg({ "reg", "add", "HKLM\\Software\\EA SPORTS\\FIFA 07", "/v", "Install Dir", "/d",
             "C:\\Program Files (x86)\\EA SPORTS\\FIFA 07\\", "/f", "/reg:32" });
-        prefix_->EndServer();
+        prefix_->KillAll();
         manager_ = std::make_unique<testsupport::WindowManager>();
         testsupport::GameStandInOptions options;
         options.windowsProgram = WINE_GAME_STANDIN_PATH;
@@ -70,10 +73,10 @@ public:
     }
 
     static GameStandIn& Game() { return *game_; }
-    static const winetest::WinePrefix& Prefix() { return *prefix_; }
+    static const testsupport::WinePrefix& Prefix() { return *prefix_; }
 
 private:
-    static inline std::unique_ptr<winetest::WinePrefix> prefix_;
+    static inline std::unique_ptr<testsupport::WinePrefix> prefix_;
     static inline std::unique_ptr<testsupport::WindowManager> manager_;
     static inline std::unique_ptr<GameStandIn> game_;
 };
@@ -119,7 +122,7 @@ TEST(GameUnderWine, ValuesAreReadAndWrittenAtTheGamesAddresses)
 // the suite reads both there.
 TEST(GameUnderWine, RegistryValuesOfWindowsProgramsAreRead)
 {
-    const fs::path own = WineDesktop::Prefix().folder() / "suite-registry";
+    const fs::path own = WineDesktop::Prefix().path().parent_path() / "suite-registry";
     ::setenv("HARBINET_REGISTRY_DIR", own.c_str(), 1);
     const auto online = platform::registry::Key::Create(
         platform::registry::Hive::CurrentUser, "SOFTWARE\\EA SPORTS\\EA Sports Online");

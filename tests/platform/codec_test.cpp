@@ -48,4 +48,14 @@ TEST(Codec, Md5OfKnownTexts)
     EXPECT_EQ(Hex(Md5(std::string(1000000, 'a'))), "7707d6ae4e027c70eea2a935c2296f21");
 }
 
+TEST(Codec, Md5GivenPieceByPieceEqualsTheWhole)
+{
+    Md5Hasher hasher;
+    for (int i = 0; i < 1000; ++i)
+        hasher.Update(std::string(1000, 'a'));
+    hasher.Update("");
+    EXPECT_EQ(Hex(hasher.Final()), "7707d6ae4e027c70eea2a935c2296f21");
+    EXPECT_EQ(Hex(Md5Hasher().Final()), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
 } // namespace

@@ -40,15 +40,6 @@ OwnWindows::Id OwnWindows::Make(Id parent, const char* windowClass, const char* 
     return window;
 }
 
-void OwnWindows::MarkManaged(Id window)
-{
-    const Atom wmState = XInternAtom(display_, "WM_STATE", False);
-    long data[2] = { NormalState, None };
-    XChangeProperty(
-        display_, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(data), 2);
-    XSync(display_, False);
-}
-
 void OwnWindows::TakeWindowManagerSelection()
 {
     const std::string name = "WM_S" + std::to_string(DefaultScreen(display_));
@@ -70,16 +61,25 @@ void OwnWindows::SetClientList(const std::vector<Id>& bottomFirst)
     XSync(display_, False);
 }
 
+bool OwnWindows::Viewable(Id window) const
+{
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
 void OwnWindows::Unmap(Id window)
 {
     XUnmapWindow(display_, window);
     XSync(display_, False);
 }
 
-bool OwnWindows::Viewable(Id window) const
+void OwnWindows::SetWmState(Id window, long state)
 {
-    XWindowAttributes attributes {};
-    return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+    const long data[2] = { state, 0 };
+    XChangeProperty(
+        display_, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(data), 2);
+    XSync(display_, False);
 }
 
 OwnWindows::Id OwnWindows::Focus() const

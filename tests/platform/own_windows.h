@@ -23,15 +23,16 @@ public:
     // only (when given).
     Id Make(Id parent, const char* windowClass, const char* wmName);
 
-    // What a window manager leaves on windows: the mark on the windows it
-    // manages, the display's window manager selection, and the root's list
-    // of managed windows, bottom-most first (none when empty).
-    void MarkManaged(Id window);
+    // What a window manager holds and leaves on the root: the display's
+    // window manager selection, and the list of managed windows, bottom-most
+    // first (none when empty).
     void TakeWindowManagerSelection();
     void SetClientList(const std::vector<Id>& bottomFirst);
 
-    void Unmap(Id window);
     bool Viewable(Id window) const;
+    void Unmap(Id window);
+    // Sets WM_STATE as a window manager does (1 normal, 3 iconic).
+    void SetWmState(Id window, long state);
     Id Focus() const;
     // The topmost child of the root.
     std::optional<Id> Topmost() const;

@@ -1,0 +1,157 @@
+// How long the launcher takes from its start to its main window while the
+// suite's web host answers, refuses, accepts and never answers, or cannot be
+// reached at all (a network namespace of the benchmark's own, where the
+// host's address leads nowhere). The news page's requests hold the window
+// back; the goal is at most 3 s in every case.
+#include "benchmarks/timing_stats.h"
+#include "platform/window.h"
+#include "tests/support/servers/daytime_server.h"
+#include "tests/support/servers/loopback_http_server.h"
+#include "tests/support/servers/scoped_settings.h"
+#include "tests/support/x/private_x_server.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 5;
+constexpr auto kGiveUp = std::chrono::seconds(30);
+constexpr const char* kCaption = "Fifa 07 Harbinet";
+
+// The address the launcher is given inside its own network namespace: routed
+// to the namespace's loopback device, where nothing takes it, so every packet
+// is dropped without an answer.
+constexpr const char* kBlackHoleHost = "10.200.0.2";
+
+pid_t Start(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const std::string& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+void Stop(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// Milliseconds from the start until the main window exists; negative when it
+// never came.
+double TimeToMainWindow(const std::vector<std::string>& command)
+{
+    while (platform::FindWindow(std::nullopt, kCaption))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto start = Clock::now();
+    const pid_t pid = Start(command);
+    if (pid < 0)
+        return -1;
+    double ms = -1;
+    while (Clock::now() - start < kGiveUp) {
+        if (platform::FindWindow(std::nullopt, kCaption)) {
+            ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            break;
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Stop(pid);
+    return ms;
+}
+
+void Report(const char* name, const std::vector<std::string>& command, const std::function<void()>& between = {})
+{
+    std::vector<double> times;
+    for (int round = 0; round < kRounds; ++round) {
+        const double ms = TimeToMainWindow(command);
+        if (ms < 0) {
+            std::printf("%-46s main window did not appear\n", name);
+            return;
+        }
+        times.push_back(ms);
+        if (between)
+            between();
+    }
+    const auto stats = benchmarks::Summarise(times);
+    std::printf("%-46s min %7.1f  median %7.1f  max %7.1f ms  (goal <= 3000 ms: %s)\n", name, stats.min, stats.median,
+        stats.max, stats.max <= 3000 ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s PATH-OF-Harbinet07\n", argv[0]);
+        return 2;
+    }
+    testsupport::PrivateXServer x;
+    ::setenv("DISPLAY", x.display().c_str(), 1);
+
+    // The launcher runs from a folder of its own, with its own registry,
+    // lock folder and Wine prefix, so nothing outside is read or changed.
+    char pattern[] = "/tmp/harbinet-start-bench-XXXXXX";
+    const fs::path root = ::mkdtemp(pattern);
+    const fs::path app = root / "app";
+    fs::create_directories(app);
+    fs::create_directories(root / "run");
+    fs::permissions(root / "run", fs::perms::owner_all);
+    fs::copy_file(argv[1], app / "Harbinet07");
+    ::setenv("HARBINET_REGISTRY_DIR", (root / "registry").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+    ::setenv("WINEPREFIX", (root / "wine").c_str(), 1);
+    const std::string launcher = (app / "Harbinet07").string();
+
+    std::printf("launcher start to main window, %d rounds each\n", kRounds);
+    {
+        testsupport::LoopbackHttpServer server;
+        server.Serve("/pafiledb/uploads/launcher/Harbinet07.txt", 200, "1.1.7.0");
+        server.Serve("/pafiledb/uploads/launcher/news/ad.htm", 200, "<p>ad</p>");
+        server.Serve("/pafiledb/uploads/launcher/news/de.htm", 200, "<p>Neuigkeiten</p>");
+        testsupport::ScopedSettings settings({ { "SuiteWebHost", server.HostPort() } });
+        Report("web host up", { launcher });
+    }
+    {
+        testsupport::ClosedPort closed;
+        testsupport::ScopedSettings settings({ { "SuiteWebHost", closed.HostPort() } });
+        Report("web host refusing", { launcher });
+    }
+    {
+        testsupport::LoopbackHttpServer server;
+        server.SetSilent(true);
+        testsupport::ScopedSettings settings({ { "SuiteWebHost", server.HostPort() } });
+        Report("web host accepting, never answering", { launcher });
+    }
+    {
+        testsupport::ScopedSettings settings({ { "SuiteWebHost", std::string(kBlackHoleHost) } });
+        Report("web host black-holed (own network namespace)",
+            { "unshare", "--net", "sh", "-c", "ip link set lo up && ip route add 10.200.0.0/24 dev lo && exec \"$0\"",
+                launcher });
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace botpanel {
+
+// A settings value as a number: read like the C library's strtod in the "C"
+// locale (leading blanks skipped, the longest prefix that forms a number
+// used, no number giving 0), then truncated toward zero. A value beyond the
+// range of an int, infinite or not a number gives INT_MIN or INT_MAX, which
+// no reader accepts.
+int ReadNumber(std::string_view value);
+
+// The first `count` characters of a UTF-8 text (never half a character).
+std::string CutToCharacters(std::string_view text, std::size_t count);
+
+// A text in UTF-8 or in the Windows code page 1252 (settings files may come
+// from a Windows installation), given in UTF-8: bytes that are not valid
+// UTF-8 are taken as code page 1252.
+std::string AsUtf8(std::string_view bytes);
+
+// A UTF-8 text in the Windows code page 1252, as a Windows program reads
+// its command line; a character the code page lacks becomes "?". Text that
+// is not valid UTF-8 is taken to be in the code page already.
+std::string ToWindows1252(std::string_view text);
+
+} // namespace botpanel

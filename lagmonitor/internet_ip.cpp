@@ -1,0 +1,76 @@
+#include "lagmonitor/internet_ip.h"
+
+#include "platform/ascii_text.h"
+#include "platform/http_client.h"
+#include "platform/settings.h"
+
+namespace lagmonitor {
+namespace {
+
+std::string LowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = platform::AsciiLower(c);
+    return lower;
+}
+
+// The position of the first "<body" start tag, or npos.
+std::size_t BodyTagStart(const std::string& lower)
+{
+    for (std::size_t at = lower.find("<body"); at != std::string::npos; at = lower.find("<body", at + 1)) {
+        const std::size_t after = at + 5;
+        if (after >= lower.size() || lower[after] == '>' || lower[after] == '/' || lower[after] == ' '
+            || lower[after] == '\t' || lower[after] == '\r' || lower[after] == '\n')
+            return at;
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+std::string BodyInnerHtml(std::string_view html)
+{
+    const std::string lower = LowerAscii(html);
+    const std::size_t tag = BodyTagStart(lower);
+    if (tag == std::string::npos)
+        return std::string(html);
+    const std::size_t open_end = lower.find('>', tag);
+    if (open_end == std::string::npos)
+        return {};
+    const std::size_t start = open_end + 1;
+    std::size_t end = lower.rfind("</body");
+    if (end == std::string::npos || end < start)
+        end = html.size();
+    return std::string(html.substr(start, end - start));
+}
+
+std::string InternetIpFromBody(std::string_view body)
+{
+    if (body.find("TABLE") != std::string_view::npos)
+        return "n/a";
+    const std::size_t colon = body.find(':');
+    const std::size_t start = colon == std::string_view::npos ? 1 : colon + 2;
+    if (start >= body.size())
+        return {};
+    const std::string_view part = body.substr(start);
+    if (const auto lt = part.find('<'); lt != std::string_view::npos)
+        return std::string(part.substr(0, lt));
+    if (const auto blank = part.find(' '); blank != std::string_view::npos)
+        return std::string(part.substr(0, blank));
+    return std::string(part);
+}
+
+std::string getinternetip(long timeoutMs)
+{
+    platform::HttpClient client;
+    client.SetPumpMessagesWhileWaiting(true);
+    client.SetConnectTimeoutMs(timeoutMs);
+    client.SetTotalTimeoutMs(timeoutMs);
+    const platform::HttpResult page = client.Get(platform::settings::Get("IpCheckPageUrl"));
+    if (!page.succeeded)
+        return "n/a";
+    return InternetIpFromBody(BodyInnerHtml(page.body));
+}
+
+} // namespace lagmonitor

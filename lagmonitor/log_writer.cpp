@@ -1,0 +1,248 @@
+#include "lagmonitor/log_writer.h"
+
+#include "lagmonitor/cipher.h"
+#include "lagmonitor/coder_decoder.h"
+#include "platform/codec.h"
+#include "platform/settings.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+namespace lagmonitor {
+namespace {
+
+constexpr std::string_view kStatusPrefix = "s: ";
+constexpr std::string_view kLogExtension = ".pgr";
+
+// A file or a folder of that name.
+bool NameTaken(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+std::string SystemReason(int error)
+{
+    return std::strerror(error);
+}
+
+// Closes a descriptor once; a failing close reports the lost write.
+class FileHandle {
+public:
+    explicit FileHandle(int fd)
+        : fd_(fd)
+    {
+    }
+    ~FileHandle()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int get() const { return fd_; }
+    bool Close()
+    {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Gives the finished file its name; never replaces a file that took the name
+// meanwhile.
+void MoveToFreeName(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return;
+    }
+    const int error = errno;
+    if (error == EEXIST || NameTaken(to))
+        throw LogFileError("Cannot create file \"" + to.string() + "\". " + SystemReason(EEXIST));
+    // File systems without hard links.
+    std::error_code failed;
+    std::filesystem::rename(from, to, failed);
+    if (failed)
+        throw LogFileError("Cannot create file \"" + to.string() + "\". " + failed.message());
+}
+
+// "123" -> "124", "9" -> "10", "" -> "1"; leading zeros are dropped.
+std::string Incremented(std::string digits)
+{
+    const auto first = digits.find_first_not_of('0');
+    digits = first == std::string::npos ? std::string() : digits.substr(first);
+    int i = static_cast<int>(digits.size()) - 1;
+    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
+        digits[static_cast<std::size_t>(i--)] = '0';
+    if (i < 0)
+        digits.insert(digits.begin(), '1');
+    else
+        ++digits[static_cast<std::size_t>(i)];
+    return digits;
+}
+
+} // namespace
+
+std::string encryption(std::string_view line)
+{
+    std::string digits;
+    digits.reserve(line.size() * 3);
+    for (const char c : line) {
+        const auto code = static_cast<unsigned>(static_cast<unsigned char>(c));
+        digits += static_cast<char>('0' + code / 100);
+        digits += static_cast<char>('0' + code / 10 % 10);
+        digits += static_cast<char>('0' + code % 10);
+    }
+    std::string stored;
+    ScrambleText(digits, true, 0, stored);
+    return stored;
+}
+
+std::string nextlogname(std::string name, const std::filesystem::path& folder)
+{
+    while (NameTaken(folder / name)) {
+        const bool has_extension = name.size() >= kLogExtension.size()
+            && name.compare(name.size() - kLogExtension.size(), kLogExtension.size(), kLogExtension) == 0;
+        const std::size_t end = has_extension ? name.size() - kLogExtension.size() : name.size();
+        std::size_t start = end;
+        while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9')
+            --start;
+        name.replace(start, end - start, Incremented(name.substr(start, end - start)));
+    }
+    return name;
+}
+
+std::optional<Md5Digest> filedigest(const std::filesystem::path& path)
+{
+    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info { };
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    // The file's size when the digest starts; lines appended meanwhile are not part of it.
+    auto remaining = static_cast<std::uint64_t>(info.st_size);
+    platform::codec::Md5Hasher hasher;
+    std::string chunk(64 * 1024, '\0');
+    while (remaining > 0) {
+        const ssize_t got = ::read(file.get(), chunk.data(), std::min<std::uint64_t>(chunk.size(), remaining));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        hasher.Update(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+        remaining -= static_cast<std::uint64_t>(got);
+    }
+    return hasher.Final();
+}
+
+std::string DigestText(const Md5Digest& digest)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t b : digest) {
+        text += kHex[b >> 4];
+        text += kHex[b & 15];
+    }
+    return text;
+}
+
+LogWriter::LogWriter(std::filesystem::path logtempfile, std::function<std::string()> clocktime, std::string password)
+    : logtempfile_(std::move(logtempfile))
+    , clocktime_(std::move(clocktime))
+    , password_(std::move(password))
+{
+}
+
+bool LogWriter::TempLogExists() const
+{
+    return NameTaken(logtempfile_);
+}
+
+void LogWriter::addtofile(std::string_view message, std::string_view prefix)
+{
+    if (!TempLogExists()) {
+        FileHandle created(::open(logtempfile_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (created.get() < 0)
+            throw LogFileError("Cannot create file \"" + logtempfile_.string() + "\". " + SystemReason(errno));
+    }
+    FileHandle file(::open(logtempfile_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (file.get() < 0)
+        throw LogFileError("I/O error: " + SystemReason(errno));
+    std::string plain(prefix);
+    if (prefix != kStatusPrefix)
+        plain += clocktime_() + " - ";
+    plain += message;
+    const std::string stored = encryption(plain) + "\r\n";
+    if (!WriteAll(file.get(), stored) || !file.Close())
+        throw LogFileError("I/O error: " + SystemReason(errno));
+}
+
+void LogWriter::hashcheck(const ClosingHooks& hooks)
+{
+    if (hooks.stopMeasuring)
+        hooks.stopMeasuring();
+    const std::optional<Md5Digest> digest = filedigest(logtempfile_);
+    if (!digest)
+        throw LogFileError("Cannot open file \"" + logtempfile_.string() + "\" for its digest.");
+    addtofile(DigestText(*digest), "h: ");
+}
+
+void LogWriter::closelog(std::string_view word, const ClosingHooks& hooks)
+{
+    const std::string status = word == "close" ? "finished" : word == "abort" ? "aborted" : "";
+    if (TempLogExists()) {
+        addtofile("Log " + status + " - " + (hooks.getactualtime ? hooks.getactualtime() : std::string()), "s: ");
+        hashcheck(hooks);
+        logfilename = nextlogname(logfilename);
+        // The cipher writes under a name of its own first, so a write that
+        // fails leaves no cut-short log under the log's name.
+        const std::filesystem::path part = "." + logfilename + ".part";
+        try {
+            const std::string password = password_.empty() ? platform::settings::Get("LogPassword") : password_;
+            TCipher_Blowfish cipher(password);
+            cipher.EncodeFileTo(logtempfile_.string(), part.string());
+        } catch (const std::exception& failure) {
+            std::error_code ignored;
+            std::filesystem::remove(part, ignored);
+            throw LogFileError(failure.what());
+        }
+        try {
+            MoveToFreeName(part, logfilename);
+        } catch (...) {
+            std::error_code ignored;
+            std::filesystem::remove(part, ignored);
+            throw;
+        }
+    }
+    if (NameTaken(logfilename)) {
+        std::error_code ignored;
+        std::filesystem::remove(logtempfile_, ignored);
+    }
+}
+
+} // namespace lagmonitor

@@ -1,0 +1,55 @@
+#include <QApplication>
+#include <QScreen>
+
+#include <optional>
+
+#include "lagmonitor/unit1.h"
+#include "lagmonitor/unit2.h"
+#include "platform/executable_path.h"
+#include "platform/instance_lock.h"
+#include "platform/message_pump.h"
+#include "platform/version_resource.h"
+#include "platform/window.h"
+
+PLATFORM_VERSION_RESOURCE("FileVersion=1.8.0.0");
+
+namespace {
+
+// A second start of the same executable: the running monitor comes to the
+// front (its window found by the caption), and this one ends quietly.
+void BringRunningMonitorToFront()
+{
+    const std::optional<platform::WindowHandle> window = platform::FindWindow(std::nullopt, lagmonitor::kCaption);
+    if (window)
+        platform::BringToFront(*window);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto lock
+        = platform::InstanceLock::TryTake(platform::InstanceLock::NameForExecutable(platform::ExecutablePath()));
+    if (!lock) {
+        BringRunningMonitorToFront();
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    platform::SetMessagePump([] { QCoreApplication::processEvents(); });
+    int result = 0;
+    {
+        lagmonitor::TForm1 form1;
+        lagmonitor::TForm2 form2(&form1);
+        form1.SetUpdateNotice(&form2);
+        // A declined notice ends the program before its window is shown.
+        if (!form1.Terminated()) {
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                form1.move(screen->availableGeometry().center() - form1.rect().center());
+            form1.show();
+            result = QApplication::exec();
+        }
+    }
+    platform::SetMessagePump({});
+    return result;
+}

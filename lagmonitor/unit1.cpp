@@ -1,0 +1,751 @@
+#include "lagmonitor/unit1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include "lagmonitor/artwork.h"
+#include "lagmonitor/consent.h"
+#include "lagmonitor/irc_post.h"
+#include "lagmonitor/message_texts.h"
+#include "lagmonitor/monitor_clock.h"
+#include "lagmonitor/process_line.h"
+#include "lagmonitor/run_header.h"
+#include "lagmonitor/start_rule.h"
+#include "lagmonitor/unit2.h"
+#include "lagmonitor/update_check.h"
+#include "platform/forms/message_box.h"
+#include "platform/settings.h"
+#include "platform/shell.h"
+#include "platform/windows_folder.h"
+
+namespace lagmonitor {
+namespace {
+
+using platform::forms::BoxAnswer;
+using platform::forms::BoxButtons;
+using platform::forms::BoxIcon;
+using platform::forms::BoxRequest;
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string S(const QString& text)
+{
+    return text.toStdString();
+}
+
+int IntervalSetting(const char* name, int fallback)
+{
+    const std::string text = platform::settings::Get(name);
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return (end != text.c_str() && *end == '\0' && value > 0 && value <= 24L * 3600 * 1000) ? static_cast<int>(value)
+                                                                                            : fallback;
+}
+
+void SetColour(QLabel* label, const char* colour)
+{
+    label->setStyleSheet(QString("color: %1; font-weight: bold;").arg(colour));
+}
+
+const char* const kMemo1Lines[] = {
+    "(1) Enter the IP from your opponent",
+    "and MatchID into the corresponding field.",
+    "",
+    "(2) Choose the adapter ( @ list below) ",
+    "which connects your PC to the internet ",
+    "(behind you should see your Internet-IP ) --> ",
+    "More Infos (Router etc.) -->",
+    "",
+    "(3) Start monitoring (Button) -->",
+    "",
+    "(4) Play your match--> When it's finished hit ",
+    "the \"Close tool\"-button ",
+    "--> A log file will be created.",
+    "",
+    "(5) If necessary *.zip your logfile and upload ",
+    "it to the matchdetails.",
+    "",
+    "(6) Having problems? Contact us via Varlo ",
+    "Forum or directly using IRC.",
+};
+constexpr int kRouterHelpLine = 6; // "More Infos (Router etc.) -->"
+constexpr int kStartHelpLine = 8; // "(3) Start monitoring (Button) -->"
+
+const char* const kMemo2Lines[] = {
+    "(1) Enter the IP from your opponent",
+    "and MatchID into the corresponding field.",
+    "",
+    "(2) Start monitoring (Button)",
+    "",
+    "(3) Play your match--> When it's finished hit ",
+    "the \"Close tool\"-button ",
+    "--> A log file will be created.",
+    "",
+    "(4) If necessary *.zip your logfile and upload ",
+    "it to the matchdetails.",
+    "",
+    "(5) Having problems? Contact us via Varlo ",
+    "Forum or directly using IRC.",
+};
+
+template <std::size_t N> QString MemoText(const char* const (&lines)[N])
+{
+    QStringList list;
+    for (const char* line : lines)
+        list << QString::fromUtf8(line);
+    return list.join('\n');
+}
+
+} // namespace
+
+TForm1::TForm1(FormSeams seams, QWidget* parent)
+    : QWidget(parent)
+    , seams_(std::move(seams))
+{
+    BuildComponents();
+    // The toolkit's hidden leader window takes the application's name of the
+    // moment it is made as its title. Made now, before the caption becomes the
+    // application's name, only this window carries the caption by which the
+    // launcher finds the monitor.
+    winId();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+QTimer* TForm1::MakeTimer(const char* name, void (TForm1::*handler)())
+{
+    auto* timer = new QTimer(this);
+    timer->setObjectName(name);
+    timer->setInterval(1000);
+    connect(timer, &QTimer::timeout, this, handler);
+    return timer;
+}
+
+void TForm1::BuildComponents()
+{
+    setObjectName("Form1");
+    setWindowTitle("Form1");
+    setWindowIcon(ProgramIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+
+    const auto named = [](QWidget* widget, const char* name) {
+        widget->setObjectName(name);
+        return widget;
+    };
+    QFont bold = font();
+    bold.setBold(true);
+
+    Image1 = new QLabel(this);
+    named(Image1, "Image1");
+    Image1->setGeometry(8, 8, 681, 97);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(BannerPicture(681, 97));
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->installEventFilter(this);
+
+    GroupBox2 = new QGroupBox("Settings", this);
+    named(GroupBox2, "GroupBox2");
+    GroupBox2->setGeometry(24, 112, 289, 297);
+    Label8 = new QLabel("Match-ID:", GroupBox2);
+    named(Label8, "Label8")->setGeometry(16, 24, 120, 17);
+    Edit3 = new QLineEdit(GroupBox2);
+    named(Edit3, "Edit3")->setGeometry(144, 20, 129, 21);
+    Edit3->setMaxLength(kMatchIdMaxLength);
+    Edit3->installEventFilter(this);
+    Label1 = new QLabel("IP (from opponent):", GroupBox2);
+    named(Label1, "Label1")->setGeometry(16, 56, 120, 17);
+    Edit2 = new QLineEdit(Q(std::string(kPlaceholderIp)), GroupBox2);
+    named(Edit2, "Edit2")->setGeometry(144, 52, 129, 21);
+    Label6 = new QLabel("IP (your own):", GroupBox2);
+    named(Label6, "Label6")->setGeometry(16, 88, 120, 17);
+    Edit1 = new QLineEdit("n/a", GroupBox2);
+    named(Edit1, "Edit1")->setGeometry(144, 84, 129, 21);
+    Edit1->setReadOnly(true);
+    Button1 = new QPushButton("Start monitoring", GroupBox2);
+    named(Button1, "Button1")->setGeometry(16, 128, 257, 33);
+    Button1->setFont(bold);
+    Button1->setEnabled(false);
+    Button3 = new QPushButton("Abort", GroupBox2);
+    named(Button3, "Button3")->setGeometry(16, 168, 257, 25);
+    Button3->setEnabled(false);
+    Button4 = new QPushButton("Close tool", GroupBox2);
+    named(Button4, "Button4")->setGeometry(16, 200, 257, 25);
+    Button5 = new QPushButton("About", GroupBox2);
+    named(Button5, "Button5")->setGeometry(16, 232, 257, 25);
+    Label3 = new QLabel("Status:", GroupBox2);
+    named(Label3, "Label3")->setGeometry(16, 268, 49, 17);
+    Label4 = new QLabel("Inactive", GroupBox2);
+    named(Label4, "Label4")->setGeometry(72, 268, 97, 17);
+    SetColour(Label4, "red");
+    Label5 = new QLabel("00:00:00", GroupBox2);
+    named(Label5, "Label5")->setGeometry(200, 268, 73, 17);
+
+    GroupBox1 = new QGroupBox("Help", this);
+    named(GroupBox1, "GroupBox1");
+    GroupBox1->setGeometry(384, 112, 289, 297);
+    BuildHelp();
+
+    Label7 = new QLabel("IP to ...", this);
+    named(Label7, "Label7")->setGeometry(328, 232, 49, 17);
+    Button8 = new QPushButton("clipboard", this);
+    named(Button8, "Button8")->setGeometry(320, 256, 57, 25);
+    Button7 = new QPushButton("IRC", this);
+    named(Button7, "Button7")->setGeometry(320, 288, 57, 25);
+
+    ListBox1 = new QListWidget(this);
+    named(ListBox1, "ListBox1")->setGeometry(24, 424, 649, 73);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    Label2 = new QLabel("Varlo", this);
+    named(Label2, "Label2")->setGeometry(293, 504, 113, 17);
+    Label2->setStyleSheet("color: blue; text-decoration: underline;");
+    Label2->setCursor(Qt::PointingHandCursor);
+    Label2->installEventFilter(this);
+
+    StatusBar1 = new QStatusBar(this);
+    named(StatusBar1, "StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    const int widths[4] = { 125, 150, 225, 50 };
+    for (int i = 0; i < 4; ++i) {
+        StatusPanels[i] = new QLabel(StatusBar1);
+        StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i + 1));
+        StatusPanels[i]->setFixedWidth(widths[i]);
+        StatusBar1->addWidget(StatusPanels[i], i == 3 ? 1 : 0);
+    }
+    StatusBar1->setGeometry(0, kClientHeight - 20, kClientWidth, 20);
+
+    TrayIcon = new QSystemTrayIcon(ProgramIcon(), this);
+    TrayIcon->setObjectName("TrayIcon");
+    TrayIcon->setToolTip(kTrayTip);
+    connect(TrayIcon, &QSystemTrayIcon::activated, this,
+        [this](QSystemTrayIcon::ActivationReason reason) { TrayClick(static_cast<int>(reason)); });
+
+    Timerping = MakeTimer("Timerping", &TForm1::TimerpingTimer);
+    Timerprozesse = MakeTimer("Timerprozesse", &TForm1::TimerprozesseTimer);
+    Timerbandwidth = MakeTimer("Timerbandwidth", &TForm1::TimerbandwidthTimer);
+    Timer1 = MakeTimer("Timer1", &TForm1::Timer1Timer);
+    Timerzeit = MakeTimer("Timerzeit", &TForm1::TimerzeitTimer);
+    Timerzeitupdate = MakeTimer("Timerzeitupdate", &TForm1::TimerzeitupdateTimer);
+    Timer2 = MakeTimer("Timer2", &TForm1::Timer2Timer);
+    Timerupdate = MakeTimer("Timerupdate", &TForm1::TimerupdateTimer);
+
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!quietSelection_)
+            ListBox1Click();
+    });
+    connect(Edit2, &QLineEdit::textEdited, this, &TForm1::Edit2KeyPress);
+    connect(Edit2, &QLineEdit::textChanged, this, &TForm1::Edit2Change);
+    connect(Edit3, &QLineEdit::textChanged, this, &TForm1::Edit3Change);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+}
+
+void TForm1::BuildHelp()
+{
+    QFont memoFont = font();
+    memoFont.setBold(true);
+    memoFont.setPointSize(7);
+    const auto makeMemo = [&](const char* name, const QString& text) {
+        auto* memo = new QPlainTextEdit(text, GroupBox1);
+        memo->setObjectName(name);
+        memo->setReadOnly(true);
+        memo->setFrameShape(QFrame::NoFrame);
+        memo->setFont(memoFont);
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo->document()->setDocumentMargin(0);
+        QPalette palette = memo->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        memo->setPalette(palette);
+        memo->setGeometry(8, 18, 273, 273);
+        return memo;
+    };
+    Memo1 = makeMemo("Memo1", MemoText(kMemo1Lines));
+    Memo2 = makeMemo("Memo2", MemoText(kMemo2Lines));
+    Memo2->hide();
+
+    // The two "?" buttons sit at the end of their lines of the instructions.
+    const QFontMetrics metrics(memoFont);
+    const auto placeAtLineEnd = [&](QPushButton* button, int line) {
+        const int x = Memo1->x() + 4 + metrics.horizontalAdvance(QString::fromUtf8(kMemo1Lines[line])) + 4;
+        const int y = Memo1->y() + 4 + line * metrics.lineSpacing() - 2;
+        button->setGeometry(x, y, 17, 17);
+    };
+    Button2 = new QPushButton("?", GroupBox1);
+    Button2->setObjectName("Button2");
+    placeAtLineEnd(Button2, kRouterHelpLine);
+    Button6 = new QPushButton("?", GroupBox1);
+    Button6->setObjectName("Button6");
+    placeAtLineEnd(Button6, kStartHelpLine);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+}
+
+void TForm1::FormCreate()
+{
+    timeservers = BuiltInTimeServers();
+    std::filesystem::path tempLog = seams_.logtempfile;
+    if (tempLog.empty())
+        tempLog = platform::SystemFolder() / kTempLogName;
+    log_ = std::make_unique<LogWriter>(tempLog, [this] { return clocktime; });
+    const auto writer = [this](const std::string& message, const std::string& prefix) { addtofile(message, prefix); };
+    pings_ = std::make_unique<PingSeries>(writer, seams_.pingReplyWaitMs);
+    bandwidth_ = std::make_unique<BandwidthMeter>(writer);
+
+    license();
+    try {
+        adapterRows_ = seams_.adapters();
+    } catch (const std::exception& error) {
+        // The start-up ends here: no caption, nothing chosen, no update check.
+        ErrorBox(error.what());
+        return;
+    }
+    quietSelection_ = true;
+    for (const AdapterRow& row : adapterRows_)
+        ListBox1->addItem(Q(row.text));
+    quietSelection_ = false;
+
+    StatusPanels[0]->setText("Pingrove");
+    StatusPanels[1]->setText("Version: 1.8 - International");
+    StatusPanels[2]->setText("by Ostrevane for the Varlo league");
+    StatusPanels[3]->setText(Q(platform::settings::Get("MonitorContactMail")));
+
+    setWindowTitle(kCaption);
+    QApplication::setApplicationName(kCaption);
+
+    autodetect();
+    Edit1->setText(Q(seams_.internetIp()));
+    Timerupdate->start();
+}
+
+void TForm1::license()
+{
+    if (ConsentGiven())
+        return;
+    const BoxAnswer answer = platform::forms::ShowBox(
+        this, BoxRequest { kConsentCaption, DisplayLines(ConsentNotice()), BoxIcon::Warning, BoxButtons::YesNo });
+    const bool accepted = answer == BoxAnswer::Yes;
+    if (!RecordConsent(accepted))
+        ErrorBox("The answer to the notice could not be stored in the registry.");
+    if (!accepted)
+        Terminate();
+}
+
+void TForm1::Terminate()
+{
+    terminated_ = true;
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TForm1::ErrorBox(const std::string& text)
+{
+    platform::forms::ShowBox(
+        this, BoxRequest { S(QApplication::applicationName()), DisplayLines(text), BoxIcon::Error, BoxButtons::Ok });
+}
+
+void TForm1::InformationBox(const std::string& text)
+{
+    platform::forms::ShowBox(this,
+        BoxRequest { S(QApplication::applicationName()), DisplayLines(text), BoxIcon::Information, BoxButtons::Ok });
+}
+
+int TForm1::SelectedRow() const
+{
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    return selected.isEmpty() ? 0 : ListBox1->row(selected.front()) + 1;
+}
+
+void TForm1::SelectRowQuietly(int row)
+{
+    quietSelection_ = true;
+    ListBox1->clearSelection();
+    if (row >= 1 && row <= ListBox1->count()) {
+        ListBox1->setCurrentRow(row - 1);
+        ListBox1->item(row - 1)->setSelected(true);
+    }
+    quietSelection_ = false;
+}
+
+void TForm1::StartRule()
+{
+    const std::optional<bool> allowed = StartAllowed(chosenadapter, SelectedRow(), S(Edit2->text()), S(Edit3->text()));
+    if (allowed)
+        Button1->setEnabled(*allowed);
+}
+
+void TForm1::ListBox1Click()
+{
+    chosenadapter = SelectedRow();
+    StartRule();
+}
+
+void TForm1::Edit2KeyPress()
+{
+    StartRule();
+}
+
+void TForm1::Edit2Change()
+{
+    StartRule();
+}
+
+void TForm1::Edit3Change()
+{
+    // From the first change on, only digits can be typed.
+    digitsOnly_ = true;
+    StartRule();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit3 && event->type() == QEvent::KeyPress && digitsOnly_) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && !(text.at(0) >= '0' && text.at(0) <= '9'))
+            return true;
+    }
+    if ((watched == Label2 || watched == Image1) && event->type() == QEvent::MouseButtonRelease) {
+        if (watched == Label2)
+            Label2Click();
+        else
+            Image1Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::addtofile(const std::string& message, const std::string& prefix)
+{
+    log_->addtofile(message, prefix);
+}
+
+std::optional<ActualTime> TForm1::ReadActualTime()
+{
+    // Once the program is ending, no server is asked and no second box shown.
+    if (terminated_)
+        return std::nullopt;
+    std::optional<ActualTime> reading = ReadTimeServers(timeservers);
+    if (reading)
+        return reading;
+    StopAllTimers();
+    platform::forms::ShowBox(this, BoxRequest { "Error", kClocksOfflineText, BoxIcon::Error, BoxButtons::Ok });
+    Terminate();
+    return std::nullopt;
+}
+
+std::string TForm1::getactualtime()
+{
+    const std::optional<ActualTime> reading = ReadActualTime();
+    return reading ? reading->text : std::string();
+}
+
+void TForm1::StopAllTimers()
+{
+    for (QTimer* timer :
+        { Timerzeit, Timerping, Timerbandwidth, Timer1, Timer2, Timerprozesse, Timerupdate, Timerzeitupdate })
+        timer->stop();
+}
+
+LogWriter::ClosingHooks TForm1::ClosingHooks()
+{
+    return LogWriter::ClosingHooks {
+        [this] { return getactualtime(); },
+        [this] {
+            for (QTimer* timer : { Timer1, Timerbandwidth, Timerping, Timerprozesse, Timerzeit, Timerzeitupdate })
+                timer->stop();
+            pings_->SilenceReplies();
+        },
+    };
+}
+
+std::uint32_t TForm1::ChosenInterface() const
+{
+    if (chosenadapter < 1 || chosenadapter > static_cast<int>(adapterRows_.size()))
+        return 0;
+    return adapterRows_[static_cast<std::size_t>(chosenadapter - 1)].interfaceIndex;
+}
+
+void TForm1::Button1Click()
+{
+    const int measureMs = IntervalSetting("MeasureIntervalMs", 30000);
+    Timerbandwidth->setInterval(measureMs);
+    Timerprozesse->setInterval(measureMs);
+    Timerping->setInterval(measureMs);
+    Timerzeitupdate->setInterval(IntervalSetting("ClockUpdateIntervalMs", 180000));
+    for (QTimer* timer : { Timerping, Timerprozesse, Timerbandwidth, Timerzeit, Timerzeitupdate })
+        timer->start();
+    elapsedtime = "00:00:00";
+    Timer2->start();
+    ListBox1->setEnabled(false);
+    Edit2->setEnabled(false);
+    Button1->setEnabled(false);
+    Button3->setEnabled(true);
+    pings_->LogReplies();
+
+    const std::optional<ActualTime> reading = ReadActualTime();
+    clocktime = reading ? reading->clock : std::string();
+
+    RunFacts facts;
+    facts.resume = log_->TempLogExists();
+    facts.match_id = S(Edit3->text());
+    facts.opponent_ip = S(Edit2->text());
+    for (int i = 0; i < ListBox1->count(); ++i)
+        facts.adapter_rows.push_back(S(ListBox1->item(i)->text()));
+    const int selected = SelectedRow();
+    facts.chosen_row = selected > 0 ? selected : 1;
+    facts.automatic = autoadapter;
+    try {
+        // The lines are written one by one, as their values come: the time
+        // reading first, the own IP (a page load) last.
+        facts.actual_time = getactualtime();
+        facts.time_server = timeservers.empty() ? std::string() : timeservers.front();
+        std::vector<std::string> lines = HeaderLines(facts);
+        lines.pop_back(); // the own IP's line, written after a fresh look-up
+        for (const std::string& line : lines)
+            addtofile(line, "s: ");
+        facts.own_ip = seams_.internetIp();
+        addtofile(HeaderLines(facts).back(), "s: ");
+    } catch (const LogFileError& error) {
+        ErrorBox(error.what());
+        return;
+    }
+    Label4->setText("Running");
+    SetColour(Label4, "green");
+    log_->logfilename = FirstLogName(facts.match_id);
+}
+
+void TForm1::Button3Click()
+{
+    Button1->setEnabled(false);
+    Button3->setEnabled(false);
+    for (QTimer* timer : { Timer2, Timerping, Timerprozesse, Timerbandwidth, Timerzeit, Timerzeitupdate })
+        timer->stop();
+    ListBox1->setEnabled(true);
+    SelectRowQuietly(0);
+    Edit2->setEnabled(true);
+    Edit2->setText(Q(std::string(kPlaceholderIp)));
+    Edit3->clear();
+    chosenadapter = 0;
+    try {
+        log_->closelog("abort", ClosingHooks());
+    } catch (const LogFileError& error) {
+        ErrorBox(error.what());
+        return;
+    }
+    if (autoadapter) {
+        autodetect();
+        // The search runs only while no adapter was chosen automatically, so
+        // with several rows the earlier automatic choice is put back.
+        if (chosenadapter < 1 && autoRow_ > 0) {
+            chosenadapter = autoRow_;
+            design();
+        }
+    }
+    Label4->setText("Inactive");
+    SetColour(Label4, "red");
+}
+
+void TForm1::Button4Click()
+{
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    try {
+        log_->closelog("close", ClosingHooks());
+    } catch (const LogFileError& error) {
+        ErrorBox(error.what());
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (TrayIcon->isVisible())
+        TrayIcon->hide();
+    // Closing the main window ends the program, whatever other window is open.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TForm1::Button2Click()
+{
+    InformationBox(RouterHelpText());
+}
+
+void TForm1::Button6Click()
+{
+    InformationBox(StartHelpText());
+}
+
+void TForm1::Button5Click()
+{
+    InformationBox(AboutText());
+}
+
+void TForm1::Label2Click()
+{
+    platform::ShellOpen(LeagueHomePageUrl());
+}
+
+void TForm1::Image1Click()
+{
+    platform::ShellOpen(LeagueHomePageUrl());
+}
+
+void TForm1::Button7Click()
+{
+    const std::optional<std::string> command = IrcCommand(S(Edit1->text()));
+    if (command && seams_.ddePoke)
+        seams_.ddePoke(kIrcService, kIrcTopic, kIrcItem, *command);
+}
+
+void TForm1::Button8Click()
+{
+    QGuiApplication::clipboard()->setText(Edit1->text());
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && !inTray_
+        && QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Leave the state change first; hiding inside it confuses some window managers.
+        QTimer::singleShot(0, this, [this] {
+            if (windowState() & Qt::WindowMinimized)
+                minimizetotray();
+        });
+    }
+}
+
+void TForm1::minimizetotray()
+{
+    inTray_ = true;
+    hide();
+    TrayIcon->show();
+}
+
+void TForm1::TrayClick(int reason)
+{
+    if (reason != QSystemTrayIcon::Trigger || !inTray_)
+        return;
+    TrayIcon->hide();
+    inTray_ = false;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::ShowUnlessInTray()
+{
+    if (!inTray_)
+        show();
+}
+
+void TForm1::design()
+{
+    autoRow_ = chosenadapter;
+    ListBox1->hide();
+    setFixedSize(kClientWidth, kCompactClientHeight);
+    StatusBar1->setGeometry(0, kCompactClientHeight - 20, kClientWidth, 20);
+    Label2->move(Label2->x(), 418);
+    SelectRowQuietly(chosenadapter);
+    Memo1->hide();
+    Memo2->show();
+    Button2->hide();
+    Button6->hide();
+}
+
+void TForm1::autodetect()
+{
+    const int row = lagmonitor::autodetect(adapterRows_, autoadapter, seams_.internetIp);
+    if (row > 0) {
+        chosenadapter = row;
+        design();
+    }
+}
+
+void TForm1::TimerpingTimer()
+{
+    try {
+        if (const std::optional<std::string> error = pings_->ping(platform::settings::Get("PingTargetHost"), 3))
+            ErrorBox(*error);
+    } catch (const LogFileError& error) {
+        ErrorBox(error.what());
+    }
+}
+
+void TForm1::TimerprozesseTimer()
+{
+    try {
+        addtofile(TakeProcessLine(), "f: ");
+    } catch (const LogFileError& error) {
+        ErrorBox(error.what());
+    }
+}
+
+void TForm1::TimerbandwidthTimer()
+{
+    // Enabling a running burst leaves it running: a restart would put its
+    // next tick off again.
+    if (!Timer1->isActive())
+        Timer1->start();
+}
+
+void TForm1::Timer1Timer()
+{
+    try {
+        if (!bandwidth_->Timer1Timer(ChosenInterface()))
+            Timer1->stop();
+    } catch (const LogFileError& error) {
+        ErrorBox(error.what());
+    }
+}
+
+void TForm1::TimerzeitTimer()
+{
+    clocktime = AdvanceClock(clocktime);
+}
+
+void TForm1::TimerzeitupdateTimer()
+{
+    const std::optional<ActualTime> reading = ReadActualTime();
+    clocktime = reading ? reading->clock : std::string();
+}
+
+void TForm1::Timer2Timer()
+{
+    elapsedtime = AdvanceClock(elapsedtime);
+    Label5->setText(Q(elapsedtime));
+}
+
+void TForm1::TimerupdateTimer()
+{
+    Timerupdate->stop();
+    if (notice_)
+        notice_->updatecheck();
+}
+
+} // namespace lagmonitor

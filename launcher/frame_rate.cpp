@@ -1,0 +1,70 @@
+#include "launcher/frame_rate.h"
+
+#include "launcher/game_file_copy.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kInstalledMessage = "Frame Rate Patch installed. Please keep in mind your game MIGHT crash at "
+                                          "halftime. If this happens regularly, then please uninstall the patch.";
+constexpr const char* kRemovedMessage = "Frame Rate Patch removed.";
+
+fs::path GameConfig(const fs::path& gameDir)
+{
+    return gameDir / "data" / "cmn" / "cfg_pc_m.ini";
+}
+
+// Moves the game's file aside, never over an earlier saved copy. A saved copy
+// that already exists (a second install) or a game file that is not there is
+// no failure: the install goes on.
+bool SaveGameConfig(const fs::path& gameDir, std::vector<std::string>& problems)
+{
+    const fs::path from = GameConfig(gameDir);
+    const fs::path to = gameDir / "data" / "cmn" / "cfg_pc_m.org";
+    // Renamed only when the new name is free, in one step.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    const std::error_code error(errno, std::generic_category());
+    if (error == std::errc::file_exists || error == std::errc::no_such_file_or_directory)
+        return true;
+    problems.push_back(
+        "\"" + from.string() + "\" could not be renamed to \"" + to.string() + "\": " + error.message() + ".");
+    return false;
+}
+
+} // namespace
+
+GameFileResult InstallFrameRatePatch(const fs::path& appDir, const fs::path& gameDir)
+{
+    // The shipped file is checked first: moving the game's file aside with
+    // nothing to put in its place would leave the game without it.
+    const fs::path shipped = appDir / "backup" / "cfg_pc_m.07";
+    std::vector<std::string> problems;
+    std::error_code error;
+    if (!fs::is_regular_file(shipped, error))
+        problems.push_back("The file \"" + shipped.string() + "\" is missing.");
+    else if (SaveGameConfig(gameDir, problems))
+        CopyGameFile(shipped, GameConfig(gameDir), problems);
+    if (!problems.empty())
+        return { false, DescribeFailure("Frame Rate Patch not installed.", problems) };
+    return { true, kInstalledMessage };
+}
+
+GameFileResult UninstallFrameRatePatch(const fs::path& appDir, const fs::path& gameDir)
+{
+    std::vector<std::string> problems;
+    if (!CopyGameFile(appDir / "backup" / "cfg_pc_m.org", GameConfig(gameDir), problems))
+        return { false, DescribeFailure("Frame Rate Patch not removed.", problems) };
+    return { true, kRemovedMessage };
+}
+
+} // namespace launcher

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace launcher {
+
+// Copies `from` over `to`, replacing it. On failure adds a line naming the
+// file that was missing or could not be written to `problems`.
+bool CopyGameFile(
+    const std::filesystem::path& from, const std::filesystem::path& to, std::vector<std::string>& problems);
+
+// `heading`, then each problem on a line of its own.
+std::string DescribeFailure(std::string_view heading, const std::vector<std::string>& problems);
+
+} // namespace launcher

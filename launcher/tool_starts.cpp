@@ -1,0 +1,175 @@
+#include "launcher/tool_starts.h"
+
+#include "launcher/harbinet_ini.h"
+#include "platform/process_start.h"
+#include "platform/settings.h"
+#include "platform/window.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include <system_error>
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLauncherSwitch = "-Harbinet";
+
+// Whether a bare program name ("Fifa07.exe") is in the current folder or a
+// folder of the search path, as the Windows program or as the native one
+// without ".exe". The process start would hand a bare ".exe" name found
+// nowhere to Wine, which knows only its own programs.
+bool FindsBareProgram(const std::string& name)
+{
+    std::vector<fs::path> folders { "." };
+    if (const char* path = std::getenv("PATH")) {
+        std::string_view rest = path;
+        for (std::size_t colon; (colon = rest.find(':')) != std::string_view::npos; rest.remove_prefix(colon + 1))
+            folders.emplace_back(rest.substr(0, colon).empty() ? "." : std::string(rest.substr(0, colon)));
+        folders.emplace_back(rest.empty() ? "." : std::string(rest));
+    }
+    const fs::path native = fs::path(name).stem();
+    std::error_code error;
+    for (const fs::path& folder : folders) {
+        if (fs::is_regular_file(folder / name, error) || fs::is_regular_file(folder / native, error))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ToolStarts::ToolStarts(const fs::path& appDir, const fs::path& gameDir, Seams seams)
+    : appDir_(appDir)
+    , gameDir_(gameDir)
+    , seams_(std::move(seams))
+{
+}
+
+fs::path ToolStarts::Folder(const char* name) const
+{
+    return appDir_ / name;
+}
+
+void ToolStarts::Start(const fs::path& program, const std::string& argv0, const std::vector<std::string>& arguments)
+{
+    if (platform::StartProcess(platform::StartMode::NoWait, program.string(), argv0, arguments) == -1)
+        seams_.showMessage(program.filename().string() + " not found!");
+}
+
+bool ToolStarts::BringToFrontIfRunning(const std::string& caption)
+{
+    const std::optional<platform::WindowHandle> window = platform::FindWindow(std::nullopt, caption);
+    if (!window)
+        return false;
+    platform::BringToFront(*window);
+    return true;
+}
+
+void ToolStarts::StartPanel()
+{
+    if (BringToFrontIfRunning(kPanelCaption))
+        return;
+    SetCurrentFolder(Folder("Vennick"));
+    const fs::path program = Folder("Vennick") / "VennickGUI.exe";
+    Start(program, program.string(), { kLauncherSwitch });
+    SetCurrentFolder(appDir_);
+}
+
+void ToolStarts::StartPatcher111()
+{
+    SetCurrentFolder(Folder("Quaylet"));
+    const fs::path program = Folder("Quaylet") / "Quaylet1.11.exe";
+    Start(program, program.string(), { kLauncherSwitch });
+}
+
+void ToolStarts::StartPatcher152()
+{
+    SetCurrentFolder(Folder("Quaylet"));
+    const fs::path program = Folder("Quaylet") / "Quaylet1.52.exe";
+    Start(program, program.string(), { kLauncherSwitch });
+}
+
+void ToolStarts::StartRecorder()
+{
+    SetCurrentFolder(Folder("Reelwick"));
+    Start(Folder("Reelwick") / "ReelwickRecorder.exe", std::string(), {});
+}
+
+void ToolStarts::StartViewer()
+{
+    const std::optional<fs::path> chosen = seams_.chooseDemo();
+    if (!chosen)
+        return;
+    // A failed copy is not reported: the viewer shows whatever demo it has.
+    CopyDemo(*chosen, Folder("Reelwick") / kDemoName);
+    SetCurrentFolder(Folder("Reelwick"));
+    Start(Folder("Reelwick") / "ReelwickPlayer.exe", (Folder("Reelwick") / "").string(), {});
+}
+
+void ToolStarts::StartMonitor()
+{
+    // The folder changes before the look-up, also when the monitor runs.
+    SetCurrentFolder(Folder("Pingrove"));
+    if (BringToFrontIfRunning(kMonitorCaption))
+        return;
+    const fs::path program = Folder("Pingrove") / "Pingrove.exe";
+    Start(program, program.string(), {});
+}
+
+void ToolStarts::StartDirectIp()
+{
+    SetCurrentFolder(appDir_);
+    if (ReadSetting(appDir_, "Tamberlo", "", kTamberloBufferSize) != "OK") {
+        // The readme once per settings file, also when the tool already
+        // runs; a failed start of the editor is not reported.
+        platform::StartProcess(
+            platform::StartMode::Wait, "notepad.exe", std::string(), { (Folder("Tamberlo") / "Readme.txt").string() });
+        WriteSetting(appDir_, "Tamberlo", "OK");
+    }
+    if (BringToFrontIfRunning(platform::settings::Get("TamberloWindowTitle")))
+        return;
+    const fs::path program = Folder("Tamberlo") / "Tamberlo.exe";
+    Start(program, program.string(), {});
+}
+
+void ToolStarts::StartGame()
+{
+    // The game inherits whichever folder is current: the launcher's after
+    // start-up, else the folder of the tool started last.
+    const fs::path program = gameDir_ / "Fifa07.exe";
+    if (gameDir_.empty() && !FindsBareProgram(program.string())) {
+        seams_.showMessage("Fifa07.exe not found!");
+        return;
+    }
+    Start(program, (appDir_ / "Fifa07.exe").string(), {});
+}
+
+bool CopyDemo(const fs::path& chosen, const fs::path& target)
+{
+    std::error_code error;
+    fs::path temporary = target;
+    temporary += ".copy-" + std::to_string(::getpid());
+    if (!fs::copy_file(chosen, temporary, fs::copy_options::overwrite_existing, error)) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    fs::rename(temporary, target, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+void SetCurrentFolder(const fs::path& folder)
+{
+    std::error_code error;
+    fs::current_path(folder, error);
+}
+
+} // namespace launcher

@@ -1,0 +1,77 @@
+#include "platform/forms/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform::forms {
+namespace {
+
+std::function<BoxAnswer(const BoxRequest&)>& Handler()
+{
+    static std::function<BoxAnswer(const BoxRequest&)> handler;
+    return handler;
+}
+
+QMessageBox::Icon ToQt(BoxIcon icon)
+{
+    switch (icon) {
+    case BoxIcon::Information:
+        return QMessageBox::Information;
+    case BoxIcon::Warning:
+        return QMessageBox::Warning;
+    case BoxIcon::Error:
+        return QMessageBox::Critical;
+    case BoxIcon::Question:
+        return QMessageBox::Question;
+    case BoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+BoxAnswer ShowBox(QWidget* owner, const BoxRequest& request)
+{
+    if (Handler())
+        return Handler()(request);
+
+    QMessageBox box(ToQt(request.icon), QString::fromStdString(request.caption), QString::fromStdString(request.text),
+        QMessageBox::NoButton, owner);
+    switch (request.buttons) {
+    case BoxButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        break;
+    case BoxButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case BoxButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return BoxAnswer::Ok;
+    case QMessageBox::Yes:
+        return BoxAnswer::Yes;
+    case QMessageBox::No:
+        return BoxAnswer::No;
+    default:
+        return request.buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
+    }
+}
+
+void ShowMessage(QWidget* owner, const std::string& text)
+{
+    ShowBox(owner, { QApplication::applicationName().toStdString(), text, BoxIcon::None, BoxButtons::Ok });
+}
+
+void SetBoxHandler(std::function<BoxAnswer(const BoxRequest&)> handler)
+{
+    Handler() = std::move(handler);
+}
+
+} // namespace platform::forms

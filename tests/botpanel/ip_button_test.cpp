@@ -1,0 +1,82 @@
+// The "IP" button: the address on the clipboard, read by another X client,
+// and in a message box; the fixed message when the page cannot be had.
+#include "panel_fixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+extern char** environ;
+
+namespace botpanel::testing {
+namespace {
+
+// What "xclip -o" (another X client) reads from the clipboard; the window
+// handles its messages meanwhile, since it is the clipboard's owner.
+std::optional<std::string> ClipboardSeenByAnotherClient(const std::filesystem::path& folder)
+{
+    const std::filesystem::path output = folder / "clipboard.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char* argv[] = { const_cast<char*>("xclip"), const_cast<char*>("-selection"), const_cast<char*>("clipboard"),
+        const_cast<char*>("-o"), nullptr };
+    pid_t pid = -1;
+    const int failed = ::posix_spawnp(&pid, "xclip", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return std::nullopt;
+    int status = 0;
+    const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10000);
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    std::ifstream in(output, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+using IpButtonTest = PanelTest;
+
+TEST_F(IpButtonTest, AddressGoesToClipboardAndMessageAndFailureKeepsBoth)
+{
+    web_.Serve(common::kIpPagePath, 404, "gone");
+    auto form = MakeForm();
+    EXPECT_EQ(form->ExternalIP(), "");
+
+    web_.Serve(common::kIpPagePath, 200, "<IP>198.51.100.4</IP>");
+    form->Button4->click();
+    EXPECT_EQ(messages_, std::vector<std::string> { "198.51.100.4" });
+    EXPECT_EQ(form->ExternalIP(), "198.51.100.4");
+    EXPECT_EQ(ClipboardSeenByAnotherClient(folder_), "198.51.100.4");
+
+    messages_.clear();
+    web_.Serve(common::kIpPagePath, 404, "gone");
+    form->Button4->click();
+    EXPECT_EQ(messages_, std::vector<std::string> { "Not possible, please try again later" });
+    EXPECT_EQ(form->ExternalIP(), "198.51.100.4");
+    EXPECT_EQ(ClipboardSeenByAnotherClient(folder_), "198.51.100.4");
+}
+
+TEST_F(IpButtonTest, EmptyAddressIsStillCopiedAndShown)
+{
+    auto form = MakeForm();
+    web_.Serve(common::kIpPagePath, 200, "<IP></IP>");
+    form->Button4->click();
+    EXPECT_EQ(messages_, std::vector<std::string> { "" });
+    EXPECT_EQ(form->ExternalIP(), "");
+    EXPECT_EQ(Text(QGuiApplication::clipboard()->text()), "");
+}
+
+} // namespace
+} // namespace botpanel::testing

@@ -1,0 +1,147 @@
+// The real panel program: found by its caption, the database library put in
+// place (or left alone) at every start, and a window that shows although
+// the web host never answers.
+#include "panel_process.h"
+
+#include "common/external_ip.h"
+#include "tests/support/servers/loopback_http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace botpanel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough for a slow, instrumented build; the start-up lookup's own
+// bound is far shorter than the HTTP client's usual time-outs.
+constexpr int kWindowWaitMs = 8000;
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path()
+            / ("botpanel-program-" + std::to_string(::getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "app");
+        fs::create_directories(folder_ / "win" / "system32");
+        fs::copy_file(VENNICK_GUI_PATH, folder_ / "app" / "VennickGUI");
+        web_.Serve(common::kIpPagePath, 200, "<IP>192.0.2.1</IP>");
+        WriteSettings(web_.HostPort());
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    void WriteSettings(const std::string& webHost) const
+    {
+        std::ofstream(folder_ / "settings.txt") << "SuiteWebHost=" << webHost
+                                                << "\nPrimaryDaytimeServer=127.0.0.1:9\nFallbackDaytimeServer="
+                                                   "127.0.0.1:9\nIrcNetworkHost=127.0.0.7\n";
+    }
+
+    PanelStart Start(std::optional<std::string> windir) const
+    {
+        PanelStart start;
+        start.program = folder_ / "app" / "VennickGUI";
+        start.environment = {
+            { "HARBINET_SETTINGS", (folder_ / "settings.txt").string() },
+            { "XDG_DATA_HOME", (folder_ / "data").string() },
+            { "windir", std::move(windir) },
+        };
+        return start;
+    }
+
+    static void Write(const fs::path& file, const std::string& content)
+    {
+        std::ofstream(file, std::ios::binary) << content;
+    }
+    static std::optional<std::string> Read(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    fs::path Library() const { return folder_ / "win" / "system32" / "libmysql.dll"; }
+
+    fs::path folder_;
+    testsupport::LoopbackHttpServer web_;
+};
+
+TEST_F(ProgramTest, LibraryIsCopiedOnlyWhenShippedAndNotYetThere)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> shipped;
+        std::optional<std::string> before;
+        std::optional<std::string> after;
+    };
+    const Case cases[] = {
+        { "copied", "client library", std::nullopt, "client library" },
+        { "existing file kept", "client library", "older library", "older library" },
+        { "nothing shipped", std::nullopt, std::nullopt, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(folder_ / "app" / "vennick.dll");
+        fs::remove(Library());
+        if (c.shipped)
+            Write(folder_ / "app" / "vennick.dll", *c.shipped);
+        if (c.before)
+            Write(Library(), *c.before);
+        PanelProcess panel(Start((folder_ / "win").string()));
+        // The window is shown after the copy.
+        ASSERT_TRUE(panel.WaitForWindowMs(kWindowWaitMs));
+        EXPECT_EQ(Read(Library()), c.after);
+    }
+}
+
+TEST_F(ProgramTest, WithoutWindirTheCopyGoesToTheSuitesOwnWindowsFolder)
+{
+    Write(folder_ / "app" / "vennick.dll", "client library");
+    const bool rootFolderBefore = fs::exists("/system32");
+    for (const std::optional<std::string>& windir : { std::optional<std::string>(), std::optional<std::string>("") }) {
+        fs::remove_all(folder_ / "data");
+        PanelProcess panel(Start(windir));
+        ASSERT_TRUE(panel.WaitForWindowMs(kWindowWaitMs));
+        EXPECT_EQ(Read(folder_ / "data" / "harbinet07" / "windows" / "system32" / "libmysql.dll"), "client library");
+        EXPECT_EQ(fs::exists("/system32"), rootFolderBefore);
+    }
+}
+
+TEST_F(ProgramTest, SystemFolderWithoutWriteAccessIsLeftAloneSilently)
+{
+    fs::permissions(folder_, fs::perms(0755));
+    Write(folder_ / "app" / "vennick.dll", "client library");
+    PanelStart start = Start((folder_ / "win").string());
+    start.asNobody = true;
+    PanelProcess panel(start);
+    ASSERT_TRUE(panel.WaitForWindowMs(kWindowWaitMs));
+    EXPECT_FALSE(fs::exists(Library()));
+}
+
+TEST_F(ProgramTest, WindowShowsWhenTheWebHostNeverAnswers)
+{
+    // Accepted and never answered.
+    web_.SetSilent(true);
+    {
+        PanelProcess panel(Start((folder_ / "win").string()));
+        EXPECT_TRUE(panel.WaitForWindowMs(kWindowWaitMs));
+    }
+    // Not even a refusal: the connection attempt goes nowhere.
+    WriteSettings(std::string(kBlackHoleAddress) + ":80");
+    PanelStart start = Start((folder_ / "win").string());
+    start.blackHoleNetwork = true;
+    PanelProcess panel(start);
+    EXPECT_TRUE(panel.WaitForWindowMs(kWindowWaitMs));
+}
+
+} // namespace
+} // namespace botpanel::testing

@@ -1,0 +1,351 @@
+// A monitored match from start to log file: the monitor's windows in a
+// process of their own, inside a network namespace with one adapter, against
+// a time server and the league's web server on its loopback address. The
+// first run is killed in the middle, the second resumes the temporary log and
+// closes it; the league's rule reads both runs back from the log file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "lagmonitor/log_decoder.h"
+#include "log_fixture.h"
+#include "net_namespace.h"
+#include "platform/codec.h"
+#include "platform/registry.h"
+#include "platform/window.h"
+#include "scoped_env.h"
+#include "tests/support/servers/loopback_http_server.h"
+#include "tests/support/servers/scoped_settings.h"
+#include "tests/support/servers/time_server.h"
+
+#include <X11/Xlib.h> // last: its macros clash with names above
+
+extern char** environ;
+
+namespace lagmonitor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr char kPassword[] = "LeagueReadsThis";
+constexpr char kCaption[] = "Pingrove - Version: 1.8 - International";
+
+// The environment of the programs started: the test's own, and in the
+// sanitizer build a leak suppression file that adds the D-Bus library (Qt's
+// bus thread keeps a buffer of it at exit) to the suppressions in use.
+std::vector<std::string> ChildEnvironment(const fs::path& folder)
+{
+    std::vector<std::string> environment;
+    std::string lsan_options;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::string_view(*entry).rfind("LSAN_OPTIONS=", 0) == 0)
+            lsan_options = *entry + std::strlen("LSAN_OPTIONS=");
+        else
+            environment.emplace_back(*entry);
+    }
+    std::string suppressions;
+    const std::size_t named = lsan_options.find("suppressions=");
+    if (named != std::string::npos) {
+        const std::size_t start = named + std::strlen("suppressions=");
+        suppressions = test::ReadFile(lsan_options.substr(start, lsan_options.find(':', start) - start));
+    }
+    const fs::path file = folder / "lsan.supp";
+    test::WriteFile(file.string(), suppressions + "\nleak:libdbus-1.so\n");
+    environment.push_back(
+        "LSAN_OPTIONS=" + lsan_options + (lsan_options.empty() ? "" : ":") + "suppressions=" + file.string());
+    return environment;
+}
+
+// A program started inside the namespace, in the given current folder, its
+// output going to a file.
+pid_t StartIn(const test::NetNamespace& ns, const fs::path& folder, const fs::path& output, const char* program,
+    const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = { "ip", "netns", "exec", ns.Name(), program };
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& part : command)
+        argv.push_back(part.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = ChildEnvironment(output.parent_path());
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, "ip", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+// Waits for the child's end; its exit status, or -1 when it took too long
+// (it is then killed).
+int WaitForEnd(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::size_t CountPrefix(const std::vector<std::string>& lines, std::size_t from, std::size_t to, const char* prefix)
+{
+    std::size_t count = 0;
+    for (std::size_t i = from; i < to && i < lines.size(); ++i)
+        count += lines[i].rfind(prefix, 0) == 0;
+    return count;
+}
+
+// True once the temporary log holds a line of each measurement after its last header.
+bool EachMeasurementLogged(const std::string& temp_log)
+{
+    if (!fs::exists(temp_log))
+        return false;
+    const std::vector<std::string> lines = test::TempLogLines(temp_log);
+    std::size_t header = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("s: Log ", 0) == 0)
+            header = i;
+    return CountPrefix(lines, header, lines.size(), "p: ") > 0 && CountPrefix(lines, header, lines.size(), "b: ") > 0
+        && CountPrefix(lines, header, lines.size(), "f: ") > 0;
+}
+
+// The temporary log's plain lines, for a failure message.
+std::string Joined(const std::string& temp_log)
+{
+    std::string text;
+    if (fs::exists(temp_log))
+        for (const std::string& line : test::TempLogLines(temp_log))
+            text += line + "\n";
+    return text;
+}
+
+// The player's computer: one adapter (the monitor takes it by itself), the
+// league's time and web servers on the namespace's loopback address, the
+// consent given, and folders of the test's own for the Windows folder, the
+// current folder and the one-instance lock.
+class MonitoredMatchTest : public ::testing::Test {
+protected:
+    MonitoredMatchTest()
+    {
+        fs::create_directories(current_);
+        fs::create_directories(windows_);
+        fs::create_directories(runtime_);
+        fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
+        const auto consent = platform::registry::Key::Create(
+            platform::registry::Hive::LocalMachine, "Software\\Ostrevane\\Pingrove\\Version: 1.8");
+        if (!consent || !consent->WriteString("LicenseAgreement", "Accepted"))
+            throw std::runtime_error("cannot give the consent");
+
+        ns_.Ip("link add va type veth peer name vb");
+        ns_.Ip("addr add 10.3.0.1/24 dev va");
+        ns_.Ip("link set va up");
+        ns_.Ip("link set vb up");
+        ns_.Within([&] {
+            time_ = testsupport::TimeServer::Telling("127.0.0.1", std::time(nullptr));
+            web_ = std::make_unique<testsupport::LoopbackHttpServer>("127.0.0.1");
+        });
+        web_->Serve("/ip", 200, "<html><body>Your IP: 10.3.0.1</body></html>");
+        web_->Serve("/gfx/media/pingrove/version.txt", 200, "Version: 1.8\nhttp://" + web_->HostPort() + "/\n");
+        std::vector<std::pair<std::string, std::string>> settings = {
+            { "PingTargetHost", "127.0.0.1" },
+            { "IpCheckPageUrl", web_->Url("/ip") },
+            { "MonitorMediaHost", web_->HostPort() },
+            { "MonitorLeagueSite", "http://" + web_->HostPort() },
+            { "LogPassword", kPassword },
+            { "MeasureIntervalMs", "2000" },
+        };
+        for (int i = 1; i <= 11; ++i)
+            settings.emplace_back("MonitorTimeServer" + std::to_string(i), time_->HostPort());
+        settings_.emplace(settings);
+    }
+    ~MonitoredMatchTest() override
+    {
+        ns_.Within([&] {
+            web_.reset();
+            time_.reset();
+        });
+    }
+
+    // The monitor's windows with a user who starts a run, and closes it
+    // once the file close_when appears (when given).
+    pid_t StartDriven(const std::string& output, const std::string& close_when = {})
+    {
+        std::vector<std::string> arguments = { "12345", "10.0.0.2" };
+        if (!close_when.empty())
+            arguments.push_back(close_when);
+        return StartIn(ns_, current_, root_.File(output), MONITOR_RUN_DRIVER, arguments);
+    }
+
+    // The first run: started, and killed once each measurement is in the log.
+    void KilledRun()
+    {
+        const pid_t first = StartDriven("run1.txt");
+        ASSERT_GT(first, 0);
+        const auto deadline = std::chrono::steady_clock::now() + 40s;
+        while (!EachMeasurementLogged(temp_log_) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100ms);
+        ::kill(first, SIGKILL);
+        ::waitpid(first, nullptr, 0);
+        ASSERT_TRUE(EachMeasurementLogged(temp_log_)) << test::ReadFile(root_.File("run1.txt")) << Joined(temp_log_);
+        EXPECT_TRUE(test::FolderNames(current_).empty());
+    }
+
+    test::TempFolder root_;
+    fs::path current_ = root_.File("current");
+    fs::path windows_ = root_.File("windows");
+    fs::path runtime_ = root_.File("runtime");
+    test::ScopedEnv windir_ { "windir", windows_.string() };
+    test::ScopedEnv registry_ { "HARBINET_REGISTRY_DIR", root_.File("registry") };
+    test::ScopedEnv runtime_dir_ { "XDG_RUNTIME_DIR", runtime_.string() };
+    std::string temp_log_ = (windows_ / "system32" / kTempLogName).string();
+    test::NetNamespace ns_;
+    std::unique_ptr<testsupport::TimeServer> time_;
+    std::unique_ptr<testsupport::LoopbackHttpServer> web_;
+    std::optional<testsupport::ScopedSettings> settings_;
+};
+
+// The program's own main window, once it is up.
+std::optional<platform::WindowHandle> ProgramWindow(pid_t pid)
+{
+    const auto window = platform::FindWindow(std::nullopt, kCaption);
+    if (window && platform::WindowProcessId(*window) == pid)
+        return *window;
+    return std::nullopt;
+}
+
+// What the window manager sends when the user closes a window.
+void AskToClose(platform::WindowHandle window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+}
+
+TEST_F(MonitoredMatchTest, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
+{
+    KilledRun();
+    if (HasFatalFailure())
+        return;
+    const std::string close_now = root_.File("close-now");
+    const pid_t second = StartDriven("run2.txt", close_now);
+    ASSERT_GT(second, 0);
+    const auto resumed_deadline = std::chrono::steady_clock::now() + 40s;
+    while (!(EachMeasurementLogged(temp_log_) && Joined(temp_log_).find("s: Log resume - ") != std::string::npos)
+        && std::chrono::steady_clock::now() < resumed_deadline)
+        std::this_thread::sleep_for(100ms);
+    test::WriteFile(close_now, "");
+    EXPECT_EQ(WaitForEnd(second, 60s), 0) << test::ReadFile(root_.File("run2.txt"));
+    EXPECT_FALSE(fs::exists(temp_log_));
+    ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" })
+        << test::ReadFile(root_.File("run2.txt"));
+
+    const std::vector<std::string> lines = ReadLogFile((current_ / "12345_1.pgr").string(), kPassword);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("s: Log start - ", 0), 0u) << lines[0];
+    std::size_t resume = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("s: Log resume - ", 0) == 0)
+            resume = i;
+    ASSERT_GT(resume, 0u);
+    const std::size_t end = lines.size() - 2;
+    for (const char* prefix : { "p: ", "b: ", "f: " }) {
+        EXPECT_GT(CountPrefix(lines, 0, resume, prefix), 0u) << prefix;
+        EXPECT_GT(CountPrefix(lines, resume, end, prefix), 0u) << prefix;
+    }
+    for (const char* header : { "s: Match-ID: 12345", "s: Opponent IP: 10.0.0.2", "s: Adapter #1: va --- 10.3.0.1",
+             "s: Chosen Adapter: #1 *** Adapter chosen AUTOMATICALLY ***", "s: Own Internet IP: 10.3.0.1" })
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), header), 2) << header;
+    EXPECT_EQ(lines[end].rfind("s: Log finished - ", 0), 0u) << lines[end];
+
+    const std::regex well_formed("s: .*"
+                                 "|p: \\d\\d:\\d\\d:\\d\\d - 72 bytes from 127\\.0\\.0\\.1: icmp_seq=\\d+ ttl=\\d+ "
+                                 "time(<1|=\\d+) ms"
+                                 "|b: \\d\\d:\\d\\d:\\d\\d - -?\\d+(\\.\\d\\d?)? KB/s --- (Download|Upload)"
+                                 "|f: \\d\\d:\\d\\d:\\d\\d - (.+ - )+"
+                                 "|h: \\d\\d:\\d\\d:\\d\\d - [0-9a-f]{32}");
+    for (const std::string& line : lines)
+        EXPECT_TRUE(std::regex_match(line, well_formed)) << line;
+    // Each run numbers its echoes from the start of its program.
+    EXPECT_NE(std::find_if(lines.begin(), lines.begin() + static_cast<long>(resume),
+                  [](const std::string& l) { return l.find("icmp_seq=3489 ") != std::string::npos; }),
+        lines.begin() + static_cast<long>(resume));
+    EXPECT_NE(std::find_if(lines.begin() + static_cast<long>(resume), lines.end(),
+                  [](const std::string& l) { return l.find("icmp_seq=3489 ") != std::string::npos; }),
+        lines.end());
+
+    // The digest: the MD5 of the log's bytes before the digest line.
+    const std::string bytes = DecryptLog(test::ReadFile((current_ / "12345_1.pgr").string()), kPassword);
+    const std::size_t digest_start = bytes.rfind("\r\n", bytes.size() - 3) + 2;
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 32),
+        DigestText(platform::codec::Md5(std::string_view(bytes).substr(0, digest_start))));
+}
+
+// A log left by a killed run, and the program itself started and closed by
+// the user without a new run: the log is finished into "log1.pgr".
+TEST_F(MonitoredMatchTest, ProgramClosedWithoutANewRunFinishesTheLeftOverLog)
+{
+    KilledRun();
+    if (HasFatalFailure())
+        return;
+    const pid_t program = StartIn(ns_, current_, root_.File("program.txt"), PINGROVE_PATH, {});
+    ASSERT_GT(program, 0);
+    std::optional<platform::WindowHandle> window;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!(window = ProgramWindow(program)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(window) << test::ReadFile(root_.File("program.txt"));
+    AskToClose(*window);
+    EXPECT_EQ(WaitForEnd(program, 30s), 0) << test::ReadFile(root_.File("program.txt"));
+
+    EXPECT_FALSE(fs::exists(temp_log_));
+    ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "log1.pgr" });
+    const std::vector<std::string> lines = ReadLogFile((current_ / "log1.pgr").string(), kPassword);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("s: Log start - ", 0), 0u) << lines[0];
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("s: Log ", 0) == 0; }), 2);
+    EXPECT_EQ(lines[lines.size() - 2].rfind("s: Log finished - ", 0), 0u) << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back().rfind("h: ", 0), 0u) << lines.back();
+}
+
+} // namespace
+} // namespace lagmonitor

@@ -1,0 +1,433 @@
+// The program Pingrove itself on the test's private X server, with a window
+// manager and, for the tray, a tray host: one instance per executable, and
+// minimising to the tray.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lagmonitor/consent.h"
+#include "platform/registry.h"
+#include "platform/window.h"
+#include "tests/support/servers/loopback_http_server.h"
+#include "tests/support/servers/scoped_settings.h"
+#include "tests/support/servers/time_server.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* kCaption = "Pingrove - Version: 1.8 - International";
+
+// A program started without a shell; killed when the test ends.
+class Program {
+public:
+    explicit Program(const std::string& path, std::vector<std::string> args = {})
+    {
+        std::vector<std::string> argv { path };
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> raw;
+        for (std::string& a : argv)
+            raw.push_back(a.data());
+        raw.push_back(nullptr);
+        if (::posix_spawnp(&pid_, path.c_str(), nullptr, nullptr, raw.data(), environ) != 0)
+            pid_ = -1;
+    }
+    ~Program()
+    {
+        if (pid_ > 0 && !exitCode_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    int pid() const { return pid_; }
+
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!exitCode_ && std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_)
+                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            else
+                std::this_thread::sleep_for(10ms);
+        }
+        return exitCode_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> exitCode_;
+};
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// The monitor's main window, found as the launcher finds it, when it belongs
+// to that process.
+std::optional<platform::WindowHandle> MonitorWindow(int pid)
+{
+    const auto window = platform::FindWindow(std::nullopt, kCaption);
+    if (window && platform::WindowProcessId(*window) == pid)
+        return window;
+    return std::nullopt;
+}
+
+// A connection of the test's own to the X server, for what a user does.
+class Desktop {
+public:
+    Desktop()
+        : display_(XOpenDisplay(nullptr))
+    {
+    }
+    ~Desktop()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+
+    // The minimise button of the window's frame.
+    void Minimise(platform::WindowHandle window)
+    {
+        XIconifyWindow(display_, window, DefaultScreen(display_));
+        XFlush(display_);
+    }
+
+    // The viewable windows of that process with the monitor's caption.
+    std::vector<Window> CaptionWindowsOf(int pid) { return TitledWindowsOf(pid, kCaption); }
+
+    // The viewable windows of that process with that title.
+    std::vector<Window> TitledWindowsOf(int pid, const std::string& title)
+    {
+        std::vector<Window> found;
+        CollectByPid(DefaultRootWindow(display_), pid, found);
+        std::erase_if(found, [&](Window window) {
+            char* name = nullptr;
+            const bool same = XFetchName(display_, window, &name) && name && name == title;
+            if (name)
+                XFree(name);
+            return !same;
+        });
+        return found;
+    }
+
+    // A key pressed and released on the window that has the focus.
+    void Press(const char* keyName)
+    {
+        const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keyName));
+        XTestFakeKeyEvent(display_, code, True, CurrentTime);
+        XTestFakeKeyEvent(display_, code, False, 10);
+        XFlush(display_);
+    }
+
+    // The windows of that process below the tray host's window (the icons it holds).
+    std::vector<Window> TrayIconsOf(int pid)
+    {
+        std::vector<Window> icons;
+        const Window host = FindByClass(DefaultRootWindow(display_), "panel", "trayer");
+        if (host != 0)
+            CollectByPid(host, pid, icons);
+        return icons;
+    }
+
+    // A click with the button on the middle of the window.
+    void Click(Window window, unsigned button)
+    {
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes(display_, window, &attributes))
+            return;
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(
+            display_, window, DefaultRootWindow(display_), attributes.width / 2, attributes.height / 2, &x, &y, &child);
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+        XTestFakeButtonEvent(display_, button, True, CurrentTime);
+        XTestFakeButtonEvent(display_, button, False, 10);
+        XFlush(display_);
+    }
+
+private:
+    // The first window below parent whose WM_CLASS is that name and class.
+    Window FindByClass(Window parent, const std::string& name, const std::string& windowClass)
+    {
+        Window root = 0;
+        Window up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, parent, &root, &up, &children, &count))
+            return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            XClassHint hint {};
+            if (XGetClassHint(display_, children[i], &hint)) {
+                if (hint.res_name && hint.res_class && name == hint.res_name && windowClass == hint.res_class)
+                    found = children[i];
+                XFree(hint.res_name);
+                XFree(hint.res_class);
+            }
+            if (found == 0)
+                found = FindByClass(children[i], name, windowClass);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    std::optional<int> PidOf(Window window)
+    {
+        const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::optional<int> pid;
+        if (XGetWindowProperty(
+                display_, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data)
+                == Success
+            && data && items == 1 && format == 32)
+            pid = static_cast<int>(*reinterpret_cast<unsigned long*>(data));
+        if (data)
+            XFree(data);
+        return pid;
+    }
+
+    void CollectByPid(Window parent, int pid, std::vector<Window>& found)
+    {
+        Window root = 0;
+        Window up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, parent, &root, &up, &children, &count))
+            return;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes {};
+            if (PidOf(children[i]) == pid && XGetWindowAttributes(display_, children[i], &attributes)
+                && attributes.map_state == IsViewable)
+                found.push_back(children[i]);
+            else
+                CollectByPid(children[i], pid, found);
+        }
+        if (children)
+            XFree(children);
+    }
+
+    Display* display_;
+};
+
+// Everything the program reaches points at loopback servers and a folder of
+// the test's own; copies of the executable lie in two folders of it.
+class MonitorProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path()
+            / ("lagmonitor-program-" + std::to_string(::getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        for (const char* sub : { "a", "b", "run", "windows", "registry" })
+            fs::create_directories(folder_ / sub);
+        ::chmod((folder_ / "run").c_str(), 0700);
+        for (const char* sub : { "a", "b" })
+            fs::copy_file(PINGROVE_PATH, folder_ / sub / "Pingrove");
+        Set("XDG_RUNTIME_DIR", (folder_ / "run").string());
+        Set("windir", (folder_ / "windows").string());
+        Set("HARBINET_REGISTRY_DIR", (folder_ / "registry").string());
+        Set("QT_QPA_PLATFORM", "xcb");
+        // No session bus: the toolkit would otherwise start one for the test's
+        // display and leave it behind.
+        Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder_ / "run" / "no-bus").string());
+        ASSERT_TRUE(lagmonitor::RecordConsent(true));
+
+        timeServer_ = testsupport::TimeServer::Telling("127.0.0.4", 1'176'666'666);
+        web_ = std::make_unique<testsupport::LoopbackHttpServer>();
+        web_->Serve("/gfx/media/pingrove/version.txt", 200, "Version: 1.8\nhttp://127.0.0.9:1/Pingrove.zip");
+        web_->Serve("/ip", 200, "<html><body>Your IP: 127.0.0.5</body></html>");
+        settings_ = std::make_unique<testsupport::ScopedSettings>(std::vector<std::pair<std::string, std::string>> {
+            { "MonitorTimeServer1", timeServer_->HostPort() },
+            { "MonitorMediaHost", web_->HostPort() },
+            { "IpCheckPageUrl", web_->Url("/ip") },
+            { "MonitorLeagueSite", "http://127.0.0.9:1" },
+            { "PingTargetHost", "127.0.0.1" },
+        });
+        ASSERT_TRUE(desktop_.ok());
+    }
+
+    void TearDown() override
+    {
+        helpers_.clear();
+        settings_.reset();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    static void Set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+
+    std::string Copy(const char* sub) const { return (folder_ / sub / "Pingrove").string(); }
+
+    // A window manager, and with tray a tray host, on the test's display.
+    void StartDesktop(bool tray)
+    {
+        helpers_.push_back(std::make_unique<Program>("openbox", std::vector<std::string> { "--sm-disable" }));
+        if (tray) {
+            helpers_.push_back(std::make_unique<Program>("trayer"));
+            ASSERT_TRUE(WaitFor([&] { return TrayHostRuns(); }, 10s));
+        }
+        std::this_thread::sleep_for(500ms);
+    }
+
+    bool TrayHostRuns()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+        const bool owned = XGetSelectionOwner(display, selection) != None;
+        XCloseDisplay(display);
+        return owned;
+    }
+
+    // Waits until the window manager shows the window, then minimises it as
+    // a user would (asked again while the manager has not taken it yet).
+    void MinimiseWhenShown(int pid, platform::WindowHandle window, const std::function<bool()>& minimised)
+    {
+        ASSERT_TRUE(WaitFor([&] { return !desktop_.CaptionWindowsOf(pid).empty(); }, 10s));
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            desktop_.Minimise(window);
+            if (WaitFor(minimised, 1s))
+                return;
+        }
+        FAIL() << "the window was not minimised";
+    }
+
+    fs::path folder_;
+    std::unique_ptr<testsupport::TimeServer> timeServer_;
+    std::unique_ptr<testsupport::LoopbackHttpServer> web_;
+    std::unique_ptr<testsupport::ScopedSettings> settings_;
+    std::vector<std::unique_ptr<Program>> helpers_;
+    Desktop desktop_;
+};
+
+TEST_F(MonitorProgramTest, ASecondStartRestoresTheFirstAndEndsWithZero)
+{
+    StartDesktop(false);
+    Program first(Copy("a"));
+    std::optional<platform::WindowHandle> window;
+    ASSERT_TRUE(WaitFor([&] { return (window = MonitorWindow(first.pid())).has_value(); }, 15s));
+
+    // Without a tray host, minimising leaves the window minimised as usual.
+    ASSERT_NO_FATAL_FAILURE(MinimiseWhenShown(first.pid(), *window, [&] { return platform::IsIconic(*window); }));
+
+    Program second(Copy("a"));
+    EXPECT_EQ(second.WaitForExit(10s), 0);
+    EXPECT_TRUE(WaitFor([&] { return !platform::IsIconic(*window); }, 5s));
+    EXPECT_FALSE(first.WaitForExit(200ms));
+}
+
+TEST_F(MonitorProgramTest, ACopyInAnotherFolderRunsOnItsOwn)
+{
+    StartDesktop(false);
+    Program first(Copy("a"));
+    ASSERT_TRUE(WaitFor([&] { return MonitorWindow(first.pid()).has_value(); }, 15s));
+    Program copy(Copy("b"));
+    EXPECT_TRUE(WaitFor([&] { return !desktop_.CaptionWindowsOf(copy.pid()).empty(); }, 15s));
+    EXPECT_FALSE(copy.WaitForExit(0ms));
+    EXPECT_FALSE(first.WaitForExit(0ms));
+}
+
+TEST_F(MonitorProgramTest, MinimisingGoesToTheTrayAndALeftClickBringsItBack)
+{
+    StartDesktop(true);
+    Program monitor(Copy("a"));
+    std::optional<platform::WindowHandle> window;
+    ASSERT_TRUE(WaitFor([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 15s));
+    // The update check has run (one second after start-up) before the minimise.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const auto& request : web_->Requests())
+                if (request.target == "/gfx/media/pingrove/version.txt")
+                    return true;
+            return false;
+        },
+        10s));
+    EXPECT_TRUE(desktop_.TrayIconsOf(monitor.pid()).empty());
+
+    std::vector<Window> icons;
+    ASSERT_NO_FATAL_FAILURE(MinimiseWhenShown(
+        monitor.pid(), *window, [&] { return !(icons = desktop_.TrayIconsOf(monitor.pid())).empty(); }));
+    EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
+    EXPECT_EQ(icons.size(), 1u);
+
+    // A right click does nothing; a left click shows the window and removes the icon.
+    desktop_.Click(icons.front(), 3);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
+    desktop_.Click(icons.front(), 1);
+    EXPECT_TRUE(WaitFor([&] { return !desktop_.CaptionWindowsOf(monitor.pid()).empty(); }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return desktop_.TrayIconsOf(monitor.pid()).empty(); }, 5s));
+}
+
+TEST_F(MonitorProgramTest, ADeclinedNoticeEndsTheProgramWithoutItsWindow)
+{
+    StartDesktop(false);
+    fs::remove_all(folder_ / "registry");
+    Program monitor(Copy("a"));
+    std::vector<Window> notice;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !(
+                notice = desktop_.TitledWindowsOf(monitor.pid(), "Pingrove - Important Notice - License Agreement"))
+                        .empty();
+        },
+        15s));
+    EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
+    // The notice's "No"; pressed again while the notice may not have the focus yet.
+    std::optional<int> exitCode;
+    for (int attempt = 0; attempt < 20 && !exitCode; ++attempt) {
+        desktop_.Press("Escape");
+        exitCode = monitor.WaitForExit(500ms);
+    }
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(lagmonitor::ConsentGiven(), false);
+    const auto value = platform::registry::Key::Open(platform::registry::Hive::LocalMachine, lagmonitor::kConsentKey)
+                           ->ReadString(lagmonitor::kConsentValue);
+    EXPECT_EQ(value, "Declined");
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace lagmonitor::test {
+
+// A network namespace of the test's own, with its loopback up and IPv6 off
+// (so no interface sends traffic of its own), removed at the end. Code runs
+// inside it on a thread of its own; the rest of the test process stays where
+// it was.
+class NetNamespace {
+public:
+    NetNamespace()
+    {
+        std::random_device rd;
+        name_ = "lmtest" + std::to_string(rd() % 1000000000);
+        Shell("ip netns add " + name_);
+        Exec("sysctl -q -w net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1");
+        Ip("link set lo up");
+    }
+    ~NetNamespace() { std::system(("ip netns del " + name_).c_str()); }
+    NetNamespace(const NetNamespace&) = delete;
+    NetNamespace& operator=(const NetNamespace&) = delete;
+
+    const std::string& Name() const { return name_; }
+
+    // "ip -n <namespace> <arguments>"; throws when it fails.
+    void Ip(const std::string& arguments) const { Shell("ip -n " + name_ + " " + arguments); }
+    // A command run inside the namespace (sysctl and the like).
+    void Exec(const std::string& command) const { Shell("ip netns exec " + name_ + " " + command); }
+
+    // Runs fn on a thread that has joined the namespace, and waits for it.
+    void Within(const std::function<void()>& fn) const
+    {
+        std::string failure;
+        std::thread worker([&] {
+            const int fd = ::open(("/run/netns/" + name_).c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::setns(fd, CLONE_NEWNET) != 0) {
+                failure = "cannot join " + name_;
+                if (fd >= 0)
+                    ::close(fd);
+                return;
+            }
+            ::close(fd);
+            fn();
+        });
+        worker.join();
+        if (!failure.empty())
+            throw std::runtime_error(failure);
+    }
+
+private:
+    static void Shell(const std::string& command)
+    {
+        if (std::system(command.c_str()) != 0)
+            throw std::runtime_error("failed: " + command);
+    }
+
+    std::string name_;
+};
+
+} // namespace lagmonitor::test

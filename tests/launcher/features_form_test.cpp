@@ -1,0 +1,496 @@
+// The handlers the main window calls, the news window and the About box, in
+// this process (Qt's offscreen platform), against the loopback web server and
+// real files; boxes and the desktop's "open" answered through their seams.
+#include "launcher/about_box.h"
+#include "launcher/feature_handlers.h"
+#include "launcher/news_page.h"
+#include "launcher/news_window.h"
+#include "platform/forms/message_box.h"
+#include "platform/http_client.h"
+#include "platform/shell.h"
+#include "tests/patcher/scratch_folder.h"
+#include "tests/support/servers/daytime_server.h"
+#include "tests/support/servers/loopback_http_server.h"
+#include "tests/support/servers/scoped_settings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::forms::BoxAnswer;
+using platform::forms::BoxButtons;
+using platform::forms::BoxIcon;
+using platform::forms::BoxRequest;
+
+constexpr const char* kVersionPath = "/pafiledb/uploads/launcher/Harbinet07.txt";
+constexpr const char* kAdPath = "/pafiledb/uploads/launcher/news/ad.htm";
+constexpr const char* kGermanPath = "/pafiledb/uploads/launcher/news/de.htm";
+constexpr const char* kEnglishPath = "/pafiledb/uploads/launcher/news/en.htm";
+constexpr const char* kIpPath = "/pafiledb/uploads/launcher/ip.php";
+constexpr const char* kBotHome = "http://127.0.0.1:9/vennick/";
+
+class FeaturesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (QApplication::instance())
+            return;
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static int argc = 1;
+        static char name[] = "Harbinet07";
+        static char* argv[] = { name, nullptr };
+        new QApplication(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        settings_.emplace(std::vector<std::pair<std::string, std::string>> {
+            { "SuiteWebHost", server_.HostPort() },
+            { "BotHomeDomain", "vennick.example" },
+            { "BotHomePageUrl", kBotHome },
+            { "ToolMakerSiteUrl", "http://127.0.0.1:9/tool-maker/" },
+        });
+        platform::forms::SetBoxHandler([this](const BoxRequest& request) {
+            boxes_.push_back(request);
+            if (answers_.empty())
+                return request.buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
+            const BoxAnswer answer = answers_.front();
+            answers_.pop_front();
+            return answer;
+        });
+        platform::SetShellOpenHandler([this](const std::string& address) {
+            opened_.push_back(address);
+            return true;
+        });
+        mainWindow_ = std::make_unique<QWidget>();
+        mainWindow_->setFixedSize(417, 279);
+        mainWindow_->move(104, 220);
+    }
+
+    void TearDown() override
+    {
+        platform::forms::SetBoxHandler({});
+        platform::SetShellOpenHandler({});
+    }
+
+    void ServeAll()
+    {
+        server_.Serve(kVersionPath, 200, "1.1.8.0");
+        server_.Serve(kAdPath, 200, "<a href=\"http://127.0.0.1:9/ad\">Ad</a>\r\n<b>two lines</b>");
+        server_.Serve(kGermanPath, 200, "<p>Neuigkeiten</p>");
+        server_.Serve(kEnglishPath, 200, "<p>News of the week</p>");
+    }
+
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const BoxRequest& box : boxes_)
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    QPoint DesktopCentredPosition() const
+    {
+        const QRect desktop = mainWindow_->screen()->virtualGeometry();
+        const QSize size = mainWindow_->frameGeometry().size();
+        return desktop.center() - QPoint(size.width() / 2, size.height() / 2);
+    }
+
+    testsupport::LoopbackHttpServer server_;
+    std::optional<testsupport::ScopedSettings> settings_;
+    testsupport::ScratchFolder app_;
+    std::vector<BoxRequest> boxes_;
+    std::deque<BoxAnswer> answers_;
+    std::vector<std::string> opened_;
+    std::unique_ptr<QWidget> mainWindow_;
+};
+
+// --- Update check -------------------------------------------------------
+
+struct UpdateCase {
+    const char* name;
+    int status;
+    std::string body;
+    std::string shown; // the one box's text
+    int rereads; // how often the own version is read again
+};
+
+void PrintTo(const UpdateCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class UpdateCheck : public FeaturesTest, public ::testing::WithParamInterface<UpdateCase> { };
+
+TEST_P(UpdateCheck, ComparesTheWholeVersionFile)
+{
+    const UpdateCase& check = GetParam();
+    server_.Serve(kVersionPath, check.status, check.body);
+    int rereads = 0;
+    answers_ = { BoxAnswer::Cancel };
+    platform::HttpClient client;
+    launcher::features::CheckForUpdate(mainWindow_.get(), client, [&] {
+        ++rereads;
+        return std::string("1.1.7.0");
+    });
+    ASSERT_EQ(Texts(), std::vector<std::string> { check.shown });
+    EXPECT_EQ(rereads, check.rereads);
+    EXPECT_TRUE(opened_.empty()) << "Cancel opens nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, UpdateCheck,
+    ::testing::Values(UpdateCase { "Equal", 200, "1.1.7.0", "No Updates available", 1 },
+        UpdateCase { "EqualWithLineBreak", 200, "1.1.7.0\r\n", "Go to vennick.example now?", 1 },
+        UpdateCase { "Older", 200, "1.1.6.0", "Go to vennick.example now?", 1 },
+        UpdateCase { "Empty", 200, "", "Go to vennick.example now?", 1 },
+        UpdateCase { "NotFound", 404, "1.1.7.0", "unable to check for updates", 0 }),
+    [](const auto& testInfo) { return testInfo.param.name; });
+
+TEST_F(FeaturesTest, UpdateQuestionAnsweredOkOpensTheBotHomePage)
+{
+    server_.Serve(kVersionPath, 200, "1.2.0.0");
+    answers_ = { BoxAnswer::Ok };
+    platform::HttpClient client;
+    launcher::features::CheckForUpdate(mainWindow_.get(), client, [] { return std::string("1.1.7.0"); });
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "Update available!");
+    EXPECT_EQ(boxes_[0].icon, BoxIcon::Question);
+    EXPECT_EQ(boxes_[0].buttons, BoxButtons::OkCancel);
+    EXPECT_EQ(opened_, std::vector<std::string> { kBotHome });
+}
+
+TEST_F(FeaturesTest, UpdateCheckWithTheWebHostDown)
+{
+    testsupport::ClosedPort closed;
+    testsupport::ScopedSettings down({ { "SuiteWebHost", closed.HostPort() } });
+    platform::HttpClient client;
+    launcher::features::CheckForUpdate(mainWindow_.get(), client, [] { return std::string("1.1.7.0"); });
+    EXPECT_EQ(Texts(), std::vector<std::string> { "unable to check for updates" });
+}
+
+// --- IP ---------------------------------------------------------------------
+
+TEST_F(FeaturesTest, IpGoesToTheClipboardAndAMessage)
+{
+    server_.Serve(kIpPath, 200, "<html><IP>84.160.12.7</IP></html>");
+    platform::HttpClient client;
+    launcher::features::ShowExternalIP(mainWindow_.get(), client);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "84.160.12.7");
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "84.160.12.7");
+    EXPECT_EQ(boxes_[0].icon, BoxIcon::None);
+}
+
+TEST_F(FeaturesTest, FailedIpLookupShowsTheClientsErrorAndKeepsTheClipboard)
+{
+    QGuiApplication::clipboard()->setText("kept");
+    server_.Serve(kIpPath, 404, "<IP>1.2.3.4</IP>");
+    platform::HttpClient client;
+    launcher::features::ShowExternalIP(mainWindow_.get(), client);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "kept");
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
+    EXPECT_NE(boxes_[0].text.find("404"), std::string::npos) << boxes_[0].text;
+}
+
+// --- Links ------------------------------------------------------------------
+
+TEST_F(FeaturesTest, LinksOpenTheirSettingsAddresses)
+{
+    testsupport::ScopedSettings links({
+        { "SuiteWebHost", "127.0.0.1:8080" },
+        { "IrcNetworkHost", "127.0.0.1" },
+        { "LeagueSiteUrl", "http://127.0.0.1/league" },
+        { "ControllerSiteUrl", "http://127.0.0.1/controller" },
+        { "NewsSiteUrl1", "http://127.0.0.1/news1" },
+        { "NewsSiteUrl2", "http://127.0.0.1/news2" },
+        { "BotHomePageUrl", "http://127.0.0.1/bot" },
+        { "ToolMakerSiteUrl", "http://127.0.0.1/tool" },
+    });
+    using launcher::Link;
+    const std::vector<std::pair<Link, std::string>> cases = {
+        { Link::IrcChannel, "irc://127.0.0.1/Vennick" },
+        { Link::League, "http://127.0.0.1/league" },
+        { Link::ControllerSite, "http://127.0.0.1/controller" },
+        { Link::NewsSite1, "http://127.0.0.1/news1" },
+        { Link::NewsSite2, "http://127.0.0.1/news2" },
+        { Link::HostSite, "http://127.0.0.1:8080/" },
+        { Link::BotHomePage, "http://127.0.0.1/bot" },
+        { Link::ToolMakerSite, "http://127.0.0.1/tool" },
+    };
+    for (const auto& [link, address] : cases)
+        launcher::OpenLink(link);
+    ASSERT_EQ(opened_.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(opened_[i], cases[i].second);
+}
+
+// --- Game-file handlers ----------------------------------------------------
+
+TEST_F(FeaturesTest, BackupAsksFirstAndOnlyOkGoesOn)
+{
+    testsupport::ScratchFolder game;
+    game.Write("locale.ini", "[OPTIONS]\r\n");
+    game.Write("data/input/devdata.dat", "data");
+
+    answers_ = { BoxAnswer::Cancel, BoxAnswer::Cancel };
+    launcher::features::CreateBackup(mainWindow_.get(), app_.path(), game.path());
+    launcher::features::RestoreBackup(mainWindow_.get(), app_.path(), game.path());
+    EXPECT_EQ(Texts(), (std::vector<std::string> { "Create backup?", "Restore backup?" }));
+    EXPECT_FALSE(fs::exists(app_.path() / "backups"));
+
+    boxes_.clear();
+    answers_ = { BoxAnswer::Ok };
+    launcher::features::CreateBackup(mainWindow_.get(), app_.path(), game.path());
+    ASSERT_EQ(Texts(), (std::vector<std::string> { "Create backup?", "Backup created." }));
+    EXPECT_EQ(boxes_[0].caption, "Backup");
+    EXPECT_EQ(boxes_[0].icon, BoxIcon::Question);
+    EXPECT_EQ(boxes_[0].buttons, BoxButtons::OkCancel);
+    EXPECT_EQ(boxes_[1].caption, "Harbinet07");
+    EXPECT_EQ(boxes_[1].icon, BoxIcon::None);
+    EXPECT_EQ(app_.Read("backups/fifa07/devdata.dat"), "data");
+}
+
+TEST_F(FeaturesTest, FailedGameFileActionShowsAnErrorBox)
+{
+    testsupport::ScratchFolder game;
+    launcher::features::InstallFrameRatePatch(mainWindow_.get(), app_.path(), game.path());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
+    EXPECT_EQ(boxes_[0].text.rfind("Frame Rate Patch not installed.\n", 0), 0u) << boxes_[0].text;
+}
+
+TEST_F(FeaturesTest, SuperstartSaysNothingWhenItWorked)
+{
+    testsupport::ScratchFolder game;
+    launcher::features::SuperstartOn(mainWindow_.get(), game.path());
+    launcher::features::SuperstartOff(mainWindow_.get(), game.path());
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_NE(game.Read("locale.ini").find("VIDEO=1\r\n"), std::string::npos);
+}
+
+// --- News page and window ---------------------------------------------------
+
+struct NewsCase {
+    const char* name;
+    std::optional<std::string> setting; // "News" in Harbinet.ini, none: missing
+    std::string page;
+};
+
+void PrintTo(const NewsCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class NewsPage : public FeaturesTest, public ::testing::WithParamInterface<NewsCase> { };
+
+TEST_P(NewsPage, IsWrittenAtStartUpWithCrLf)
+{
+    const NewsCase& news = GetParam();
+    ServeAll();
+    if (news.setting)
+        app_.Write("Harbinet.ini", "[Settings]\r\nNews=" + *news.setting + "\r\n");
+    launcher::TNews window(mainWindow_.get(), app_.path(), "1.1.7.0");
+    EXPECT_EQ(app_.Read("tmp.htm"), news.page);
+    EXPECT_EQ(fs::current_path(), app_.path());
+    EXPECT_FALSE(window.isVisible()) << "created hidden";
+    EXPECT_TRUE(boxes_.empty());
+    const auto requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].target, kVersionPath);
+    EXPECT_EQ(requests[1].target, kAdPath);
+}
+
+const std::string kAdLine = "<a href=\"http://127.0.0.1:9/ad\">Ad</a>\r\n<b>two lines</b>\r\n<p><br></p>\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Launcher, NewsPage,
+    ::testing::Values(
+        NewsCase { "German", "de", kAdLine + "Deine Version: 1.1.7.0 | Server: 1.1.8.0\r\n<p>Neuigkeiten</p>\r\n" },
+        NewsCase {
+            "Missing", std::nullopt, kAdLine + "Deine Version: 1.1.7.0 | Server: 1.1.8.0\r\n<p>Neuigkeiten</p>\r\n" },
+        NewsCase {
+            "English", "en", kAdLine + "Your Version: 1.1.7.0 | Server: 1.1.8.0\r\n<p>News of the week</p>\r\n" },
+        NewsCase { "Off", "off", kAdLine + "<p>News of the week</p>\r\n" },
+        NewsCase { "CutToFourCharacters", "deutsch", kAdLine + "<p>News of the week</p>\r\n" }),
+    [](const auto& testInfo) { return testInfo.param.name; });
+
+struct FailureCase {
+    const char* name;
+    const char* failing;
+    std::string page;
+    std::size_t requests;
+};
+
+void PrintTo(const FailureCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class NewsFailure : public FeaturesTest, public ::testing::WithParamInterface<FailureCase> { };
+
+// The first failing request ends the fetching; what came before stays.
+TEST_P(NewsFailure, EndsTheFetchingQuietly)
+{
+    const FailureCase& failure = GetParam();
+    ServeAll();
+    server_.Serve(failure.failing, 500, "broken");
+    launcher::TNews window(mainWindow_.get(), app_.path(), "1.1.7.0");
+    EXPECT_EQ(app_.Read("tmp.htm"), failure.page);
+    EXPECT_EQ(server_.Requests().size(), failure.requests);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, NewsFailure,
+    ::testing::Values(
+        FailureCase { "Version", kVersionPath, "\r\n<p><br></p>\r\nDeine Version: 1.1.7.0 | Server: \r\n\r\n", 1 },
+        FailureCase {
+            "Advertisement", kAdPath, "\r\n<p><br></p>\r\nDeine Version: 1.1.7.0 | Server: 1.1.8.0\r\n\r\n", 2 },
+        FailureCase { "News", kGermanPath, kAdLine + "Deine Version: 1.1.7.0 | Server: 1.1.8.0\r\n\r\n", 3 }),
+    [](const auto& testInfo) { return testInfo.param.name; });
+
+TEST_F(FeaturesTest, SilentWebHostHoldsTheStartUpNoLongerThanTheBudget)
+{
+    server_.SetSilent(true);
+    const auto start = std::chrono::steady_clock::now();
+    launcher::TNews window(mainWindow_.get(), app_.path(), "1.1.7.0");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, launcher::kNewsFetchBudget + std::chrono::milliseconds(1500));
+    EXPECT_EQ(app_.Read("tmp.htm"), "\r\n<p><br></p>\r\nDeine Version: 1.1.7.0 | Server: \r\n\r\n");
+}
+
+TEST_F(FeaturesTest, NewsWindowShowsThePageAndNothingFromTheNetwork)
+{
+    ServeAll();
+    // A picture on the web host and German news in the Windows code page.
+    server_.Serve(
+        kAdPath, 200, "<img src=\"" + server_.Url("/banner.png") + "\"><a href=\"http://127.0.0.1:9/\">Ad</a>");
+    server_.Serve(kGermanPath, 200,
+        "<p>Gr\xFC\xDF"
+        "e</p>");
+    launcher::TNews window(mainWindow_.get(), app_.path(), "1.1.7.0");
+    window.show();
+    QApplication::processEvents();
+    window.Browser->document()->size(); // lays the page out, pictures and all
+    EXPECT_EQ(window.windowTitle(), "News");
+    EXPECT_EQ(window.pos(), QPoint(525, 220));
+    EXPECT_EQ(
+        window.Browser->source(), QUrl::fromLocalFile(QString::fromStdString((app_.path() / "tmp.htm").string())));
+    EXPECT_TRUE(window.Browser->toPlainText().contains(QString::fromUtf8("Gr\u00FC\u00DFe")));
+    EXPECT_TRUE(window.Browser->toPlainText().contains("Deine Version: 1.1.7.0 | Server: 1.1.8.0"));
+    // Following the advertisement's link would load a page from the network.
+    EXPECT_FALSE(window.Browser->openLinks());
+    EXPECT_FALSE(window.Browser->openExternalLinks());
+    EXPECT_EQ(server_.Requests().size(), 3u) << "only the three fetches, nothing loaded by the page";
+}
+
+TEST_F(FeaturesTest, UnwritablePageFileStillShowsThePage)
+{
+    ServeAll();
+    fs::create_directory(app_.path() / "tmp.htm"); // in the way, for root too
+    launcher::TNews window(mainWindow_.get(), app_.path(), "1.1.7.0");
+    EXPECT_TRUE(window.Browser->toPlainText().contains("Neuigkeiten"));
+    window.close();
+    EXPECT_TRUE(fs::is_directory(app_.path() / "tmp.htm")) << "not the page: left alone";
+}
+
+TEST_F(FeaturesTest, ClosingDeletesThePageAndCentresTheMainWindow)
+{
+    ServeAll();
+    launcher::TNews window(mainWindow_.get(), app_.path(), "1.1.7.0");
+    window.show();
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(fs::exists(app_.path() / "tmp.htm"));
+    EXPECT_EQ(mainWindow_->pos(), DesktopCentredPosition());
+
+    // "deutsch" afterwards: the main window goes back beside the news window,
+    // which shows the page it holds.
+    launcher::features::NewsInLanguage(mainWindow_.get(), &window, app_.path(), "de");
+    EXPECT_EQ(mainWindow_->pos(), QPoint(104, 220));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.Browser->toPlainText().contains("Neuigkeiten"));
+    EXPECT_EQ(launcher::ReadNewsLanguage(app_.path()), "de");
+}
+
+TEST_F(FeaturesTest, EnglishAfterAGermanStartKeepsThisRunsPage)
+{
+    ServeAll();
+    launcher::TNews window(mainWindow_.get(), app_.path(), "1.1.7.0");
+    const std::string page = window.PageText();
+    launcher::features::NewsInLanguage(mainWindow_.get(), &window, app_.path(), "en");
+    EXPECT_EQ(app_.Read("Harbinet.ini"), "[Settings]\r\nNews=en\r\n");
+    EXPECT_EQ(window.PageText(), page);
+    EXPECT_TRUE(window.Browser->toPlainText().contains("Neuigkeiten"));
+}
+
+// Also when the window was never shown: its page goes all the same.
+TEST_F(FeaturesTest, NewsOffClosesTheWindowAndWritesOff)
+{
+    ServeAll();
+    launcher::TNews window(mainWindow_.get(), app_.path(), "1.1.7.0");
+    mainWindow_->move(104, 220);
+    launcher::features::NewsOff(mainWindow_.get(), &window, app_.path());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(fs::exists(app_.path() / "tmp.htm"));
+    EXPECT_EQ(mainWindow_->pos(), DesktopCentredPosition());
+    EXPECT_EQ(launcher::ReadNewsLanguage(app_.path()), "off");
+}
+
+// --- About box ----------------------------------------------------------------
+
+TEST_F(FeaturesTest, AboutBoxTwiceShowsTheVersionEachTime)
+{
+    std::vector<std::string> versions;
+    for (const char* version : { "1.1.7.0", "1.1.8.0" }) {
+        QTimer::singleShot(0, [&] {
+            ASSERT_NE(launcher::Form4, nullptr);
+            EXPECT_TRUE(launcher::Form4->isModal());
+            EXPECT_EQ(launcher::Form4->parentWidget(), mainWindow_.get());
+            versions.push_back(launcher::Form4->Version->text().toStdString());
+            launcher::Form4->Button1->click();
+        });
+        launcher::features::ShowAboutBox(mainWindow_.get(), version);
+        EXPECT_EQ(launcher::Form4, nullptr);
+    }
+    EXPECT_EQ(versions, (std::vector<std::string> { "Version 1.1.7.0", "Version 1.1.8.0" }));
+}
+
+TEST_F(FeaturesTest, AboutBoxCreditLinesOpenTheirSites)
+{
+    launcher::TForm4 box(mainWindow_.get(), "1.1.7.0");
+    EXPECT_EQ(box.windowTitle(), "About");
+    EXPECT_EQ(box.Label4->text(), "Thanks for  permission to add the following programs:");
+    for (QLabel* label : { box.Label6, box.Label10 }) {
+        QMouseEvent press(
+            QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(
+            QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &press);
+        QApplication::sendEvent(label, &release);
+    }
+    EXPECT_EQ(
+        opened_, (std::vector<std::string> { "http://127.0.0.1:9/tool-maker/", "http://" + server_.HostPort() + "/" }));
+}
+
+} // namespace

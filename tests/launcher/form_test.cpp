@@ -1,0 +1,492 @@
+// The real main window in the test's process on the private X server,
+// starting the stand-in tools of an installed tree: every start through the
+// menu, the buttons, the tray popup and the switches.
+#include "launcher/harbinet_ini.h"
+#include "launcher/main_form.h"
+#include "launcher/news_window.h"
+#include "platform/forms/message_box.h"
+#include "platform/forms/open_dialog.h"
+#include "platform/window.h"
+#include "tests/launcher/launcher_tree.h"
+#include "tests/support/servers/loopback_http_server.h"
+#include "tests/support/servers/scoped_settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+extern char** environ;
+
+namespace launcher::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// A program the test starts itself (a tool that already runs, the tray host).
+class Child {
+public:
+    explicit Child(std::vector<std::string> argv)
+    {
+        std::vector<char*> raw;
+        for (std::string& a : argv)
+            raw.push_back(a.data());
+        raw.push_back(nullptr);
+        if (::posix_spawnp(&pid_, raw[0], nullptr, nullptr, raw.data(), environ) != 0)
+            pid_ = -1;
+    }
+    ~Child()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    int pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class LauncherFormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (QApplication::instance())
+            return;
+        // No session bus: Qt would otherwise start one through X for the
+        // tray and keep its buffers to the end.
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "Harbinet07";
+        static char* argv[] = { name, nullptr };
+        auto* application = new QApplication(argc, argv);
+        application->setQuitOnLastWindowClosed(false);
+    }
+
+    void SetUp() override
+    {
+        previousFolder_ = fs::current_path();
+        platform::forms::SetBoxHandler([this](const platform::forms::BoxRequest& request) {
+            boxes_.push_back(request);
+            return platform::forms::BoxAnswer::Ok;
+        });
+        platform::forms::SetOpenDialogHandler([this](const platform::forms::OpenDialogRequest& request) {
+            dialogs_.push_back(request);
+            return chosenDemo_;
+        });
+    }
+
+    void TearDown() override
+    {
+        platform::forms::SetBoxHandler({});
+        platform::forms::SetOpenDialogHandler({});
+        fs::current_path(previousFolder_);
+    }
+
+    std::unique_ptr<TMainForm> MakeForm()
+    {
+        auto form = std::make_unique<TMainForm>(tree_.appDir());
+        form->GameDir = tree_.gameDir();
+        return form;
+    }
+
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes_)
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    LauncherTree tree_;
+    testsupport::LoopbackHttpServer web_;
+    testsupport::ScopedSettings settings_ { { { "SuiteWebHost", web_.HostPort() },
+        { "TamberloWindowTitle", "Tamberlo Direct IP Test" } } };
+    std::vector<platform::forms::BoxRequest> boxes_;
+    std::vector<platform::forms::OpenDialogRequest> dialogs_;
+    std::optional<fs::path> chosenDemo_;
+    fs::path previousFolder_;
+};
+
+// Triggers one menu or tray item, or clicks one button, by object name.
+void Trigger(TMainForm& form, const std::string& name)
+{
+    if (auto* button = form.findChild<QPushButton*>(QString::fromStdString(name))) {
+        button->click();
+        return;
+    }
+    auto* action = form.findChild<QAction*>(QString::fromStdString(name));
+    ASSERT_NE(action, nullptr) << name;
+    action->trigger();
+}
+
+struct StartRow {
+    const char* handler;
+    std::vector<const char*> triggers; // items and buttons
+    const char* switchText; // nullptr: no switch
+    const char* program; // relative to the launcher's folder; "game" for the game
+    std::vector<std::string> expectedArgs; // after argv[0]
+    const char* folder; // the started program's folder, relative; "" = the launcher's
+    const char* folderAfter;
+};
+
+std::vector<StartRow> StartRows()
+{
+    return {
+        { "launchClick", { "launch", "Button5", "Vennick1" }, "-Vennick", "Vennick/VennickGUI", { "-Harbinet" },
+            "Vennick", "" },
+        { "N111Click", { "N111", "Original1" }, "-Quaylet1.1", "Quaylet/Quaylet1.11", { "-Harbinet" }, "Quaylet",
+            "Quaylet" },
+        { "N151Click", { "N151", "Button2", "WorldClass1" }, "-Quaylet1.5", "Quaylet/Quaylet1.52", { "-Harbinet" },
+            "Quaylet", "Quaylet" },
+        { "Recorder1Click", { "Recorder1", "Button4", "Recorder2" }, "-ReelwickRecorder", "Reelwick/ReelwickRecorder",
+            {}, "Reelwick", "Reelwick" },
+        { "Player1Click", { "Player1", "Player2" }, nullptr, "Reelwick/ReelwickPlayer", {}, "Reelwick", "Reelwick" },
+        { "PingrovebyArdel1Click", { "PingrovebyArdel1", "Button1", "Lag1" }, "-Pingrove", "Pingrove/Pingrove", {},
+            "Pingrove", "Pingrove" },
+        { "TamberlobyColm1Click", { "TamberlobyColm1", "TamberlobyColmery1" }, "-DirectIP", "Tamberlo/Tamberlo", {}, "",
+            "" },
+        { "Button6Click", { "Button6" }, nullptr, "game", {}, "", "" },
+    };
+}
+
+// The argv[0] each start passes: the program path with ".exe", the empty
+// text for the recorder, the demo folder for the viewer, the launcher's
+// folder + "Fifa07.exe" for the game.
+std::string ExpectedArgv0(const fs::path& appDir, const std::string& program)
+{
+    if (program == "Reelwick/ReelwickRecorder")
+        return "";
+    if (program == "Reelwick/ReelwickPlayer")
+        return (appDir / "Reelwick" / "").string();
+    if (program == "game")
+        return (appDir / "Fifa07.exe").string();
+    return (appDir / program).string() + ".exe";
+}
+
+TEST_F(LauncherFormTest, EveryItemButtonTrayItemAndSwitchStartsItsProgramAsTheTableSays)
+{
+    tree_.InstallAllTools();
+    WriteSetting(tree_.appDir(), "Tamberlo", "OK");
+    fs::path demo = tree_.root() / "some demo.F07D";
+    std::ofstream(demo) << "demo";
+    chosenDemo_ = demo;
+    auto form = MakeForm();
+
+    for (const StartRow& row : StartRows()) {
+        std::vector<std::string> ways;
+        for (const char* trigger : row.triggers)
+            ways.push_back(trigger);
+        if (row.switchText)
+            ways.push_back(row.switchText);
+        for (const std::string& way : ways) {
+            SCOPED_TRACE(std::string(row.handler) + " through " + way);
+            tree_.ClearRecords();
+            boxes_.clear();
+            fs::current_path(tree_.appDir());
+            if (way.starts_with("-"))
+                form->FormCreate({ way, "-IP" });
+            else
+                Trigger(*form, way);
+
+            const auto records = tree_.WaitForRecords(1, 5s);
+            ASSERT_EQ(records.size(), 1u);
+            const StartRecord& started = records.front();
+            const std::string program = row.program;
+            EXPECT_EQ(started.program, program == "game" ? tree_.gameDir() / "Fifa07" : tree_.appDir() / program);
+            std::vector<std::string> expectedArgv { ExpectedArgv0(tree_.appDir(), program) };
+            expectedArgv.insert(expectedArgv.end(), row.expectedArgs.begin(), row.expectedArgs.end());
+            EXPECT_EQ(started.argv, expectedArgv);
+            auto inLauncher = [&](const char* folder) { return *folder ? tree_.appDir() / folder : tree_.appDir(); };
+            EXPECT_EQ(started.cwd, inLauncher(row.folder));
+            EXPECT_EQ(fs::current_path(), inLauncher(row.folderAfter));
+            EXPECT_TRUE(boxes_.empty());
+        }
+    }
+}
+
+TEST_F(LauncherFormTest, AMissingProgramGivesItsNotFoundMessageAndTheFolderAsAfterAStart)
+{
+    WriteSetting(tree_.appDir(), "Tamberlo", "OK");
+    fs::create_directories(tree_.appDir() / "Reelwick");
+    const fs::path demo = tree_.root() / "x.f07d";
+    std::ofstream(demo) << "demo";
+    chosenDemo_ = demo;
+    auto form = MakeForm();
+    form->GameDir = tree_.root() / "no game here";
+
+    const std::pair<const char*, const char*> cases[] = {
+        { "launch", "VennickGUI.exe not found!" },
+        { "N111", "Quaylet1.11.exe not found!" },
+        { "N151", "Quaylet1.52.exe not found!" },
+        { "Recorder1", "ReelwickRecorder.exe not found!" },
+        { "Player1", "ReelwickPlayer.exe not found!" },
+        { "PingrovebyArdel1", "Pingrove.exe not found!" },
+        { "TamberlobyColm1", "Tamberlo.exe not found!" },
+        { "Button6", "Fifa07.exe not found!" },
+    };
+    for (const auto& [item, message] : cases) {
+        SCOPED_TRACE(item);
+        boxes_.clear();
+        Trigger(*form, item);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, message);
+        EXPECT_EQ(boxes_[0].caption, "Harbinet07");
+        EXPECT_EQ(boxes_[0].icon, platform::forms::BoxIcon::None);
+    }
+    // The panel's start goes back to the launcher's folder after a failure.
+    boxes_.clear();
+    Trigger(*form, "launch");
+    EXPECT_EQ(fs::current_path(), tree_.appDir());
+    EXPECT_TRUE(tree_.Records().empty());
+}
+
+TEST_F(LauncherFormTest, WithoutAGameFolderTheGameIsLookedForByItsBareName)
+{
+    auto form = MakeForm();
+    form->GameDir.clear();
+    fs::current_path(tree_.appDir());
+    Trigger(*form, "Button6");
+    ASSERT_EQ(Messages(), std::vector<std::string> { "Fifa07.exe not found!" });
+
+    // The bare name is found in the current folder.
+    tree_.InstallTool("Fifa07");
+    boxes_.clear();
+    Trigger(*form, "Button6");
+    const auto records = tree_.WaitForRecords(1, 5s);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].program, tree_.appDir() / "Fifa07");
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(LauncherFormTest, TheGameInheritsTheFolderOfTheToolStartedLast)
+{
+    tree_.InstallAllTools();
+    auto form = MakeForm();
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }, 5s));
+    EXPECT_EQ(fs::current_path(), tree_.appDir()) << "the window's first show";
+
+    Trigger(*form, "Button4");
+    Trigger(*form, "Button6");
+    const auto records = tree_.WaitForRecords(2, 5s);
+    ASSERT_EQ(records.size(), 2u);
+    const auto game = std::find_if(
+        records.begin(), records.end(), [&](const StartRecord& r) { return r.program == tree_.gameDir() / "Fifa07"; });
+    ASSERT_NE(game, records.end());
+    EXPECT_EQ(game->cwd, tree_.appDir() / "Reelwick");
+}
+
+TEST_F(LauncherFormTest, ARunningPanelOrMonitorComesToTheFrontAndNothingStarts)
+{
+    tree_.InstallAllTools();
+    auto form = MakeForm();
+    const std::pair<const char*, const char*> cases[] = {
+        { "launch", "Vennick GUI by Tarrow" },
+        { "PingrovebyArdel1", "Pingrove - Version: 1.8 - International" },
+    };
+    for (const auto& [item, caption] : cases) {
+        SCOPED_TRACE(item);
+        Child running({ STANDIN_TOOL_PATH, "--window", caption });
+        ASSERT_TRUE(WaitUntil([&] { return platform::FindWindow(std::nullopt, caption).has_value(); }, 5s));
+        fs::current_path(tree_.root());
+        Trigger(*form, item);
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(tree_.Records().empty());
+        EXPECT_TRUE(boxes_.empty());
+        // The panel's look-up leaves the folder alone; the monitor's comes
+        // after its folder change.
+        EXPECT_EQ(fs::current_path(), std::string(item) == "launch" ? tree_.root() : tree_.appDir() / "Pingrove");
+    }
+}
+
+TEST_F(LauncherFormTest, TheDirectIpReadmeIsShownOnceThroughNotepadAndThenTheToolStarts)
+{
+    tree_.InstallAllTools();
+    std::ofstream(tree_.appDir() / "Tamberlo" / "Readme.txt") << "readme";
+    auto form = MakeForm();
+
+    struct Case {
+        std::optional<std::string> storedKey;
+        bool readmeShown;
+    };
+    const Case cases[] = {
+        { std::nullopt, true },
+        { "OK", false },
+        { "ok", true },
+        { "OK ", false }, // blanks around a value are not part of it
+        { "OKAY", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedKey ? "key \"" + *c.storedKey + "\"" : "no key");
+        fs::remove(HarbinetIni(tree_.appDir()));
+        if (c.storedKey)
+            WriteSetting(tree_.appDir(), "Tamberlo", *c.storedKey);
+        tree_.ClearRecords();
+        Trigger(*form, "TamberlobyColm1");
+        const auto records = tree_.WaitForRecords(c.readmeShown ? 2 : 1, 5s);
+        ASSERT_EQ(records.size(), c.readmeShown ? 2u : 1u);
+        if (c.readmeShown) {
+            // Notepad ran first, and the tool only after it had ended.
+            EXPECT_EQ(records[0].program, tree_.toolsOnPath() / "notepad");
+            EXPECT_EQ(records[0].argv,
+                (std::vector<std::string> { "", (tree_.appDir() / "Tamberlo" / "Readme.txt").string() }));
+        }
+        EXPECT_EQ(records.back().program, tree_.appDir() / "Tamberlo" / "Tamberlo");
+        EXPECT_EQ(ReadSetting(tree_.appDir(), "Tamberlo", "", kTamberloBufferSize), "OK");
+    }
+
+    // Without any notepad the key is written all the same.
+    fs::remove(tree_.toolsOnPath() / "notepad");
+    fs::remove(HarbinetIni(tree_.appDir()));
+    ::setenv("PATH", tree_.toolsOnPath().c_str(), 1);
+    tree_.ClearRecords();
+    Trigger(*form, "TamberlobyColm1");
+    EXPECT_EQ(ReadSetting(tree_.appDir(), "Tamberlo", "", kTamberloBufferSize), "OK");
+    EXPECT_EQ(tree_.WaitForRecords(1, 5s).size(), 1u);
+}
+
+TEST_F(LauncherFormTest, TheDemoHandOverCopiesTheChosenFileAndLeavesMatchWholeWhenItIsChosenItself)
+{
+    tree_.InstallAllTools();
+    const fs::path match = tree_.appDir() / "Reelwick" / "Match.f07d";
+    auto form = MakeForm();
+
+    // Cancelled: nothing copied, started or changed.
+    std::ofstream(match) << "old demo";
+    chosenDemo_.reset();
+    fs::current_path(tree_.root());
+    Trigger(*form, "Player1");
+    EXPECT_TRUE(tree_.Records().empty());
+    EXPECT_EQ(fs::current_path(), tree_.root());
+    ASSERT_EQ(dialogs_.size(), 1u);
+    EXPECT_EQ(dialogs_[0].extension, ".f07d");
+    EXPECT_EQ(dialogs_[0].filterName, "Reelwick Files(*.f07d)");
+
+    const fs::path other = tree_.root() / "elsewhere" / "CUP FINAL.F07D";
+    fs::create_directories(other.parent_path());
+    std::ofstream(other) << std::string(70000, 'x');
+    const std::pair<fs::path, std::string> picks[] = {
+        { other, std::string(70000, 'x') }, { match, std::string(70000, 'x') }, // that very file stays whole
+    };
+    for (const auto& [picked, content] : picks) {
+        SCOPED_TRACE(picked.string());
+        tree_.ClearRecords();
+        chosenDemo_ = picked;
+        Trigger(*form, "Player1");
+        ASSERT_EQ(tree_.WaitForRecords(1, 5s).size(), 1u);
+        std::ifstream in(match, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(match.parent_path()), fs::directory_iterator()), 3)
+        << "no temporary file left beside the two programs and the demo";
+}
+
+TEST_F(LauncherFormTest, OnlyTheFirstArgumentIsASwitchAndItMustMatchExactly)
+{
+    tree_.InstallAllTools();
+    auto form = MakeForm();
+    const std::vector<std::vector<std::string>> nothing = {
+        {},
+        { "-quaylet1.5" },
+        { "-Quaylet1.52" },
+        { "Quaylet1.5" },
+        { "" },
+        { "-IPx", "-Quaylet1.5" },
+    };
+    for (const auto& arguments : nothing)
+        form->FormCreate(arguments);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(tree_.Records().empty());
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(LauncherFormTest, FormShowShowsTheNewsWindowUnlessNewsIsExactlyOff)
+{
+    const std::pair<std::optional<std::string>, bool> cases[] = {
+        { std::nullopt, true },
+        { "off", false },
+        { "Off", true },
+        { "offline", true }, // cut to "offl"
+        { "en", true },
+    };
+    for (const auto& [stored, shown] : cases) {
+        SCOPED_TRACE(stored.value_or("missing"));
+        fs::remove(HarbinetIni(tree_.appDir()));
+        if (stored)
+            WriteSetting(tree_.appDir(), "News", *stored);
+        auto form = MakeForm();
+        TNews news(form.get(), tree_.appDir(), "1.1.7.0");
+        form->News = &news;
+        fs::current_path(tree_.root());
+        form->show();
+        WaitUntil([&] { return form->isVisible(); }, 5s);
+        EXPECT_EQ(news.isVisible(), shown);
+        EXPECT_EQ(fs::current_path(), tree_.appDir());
+        form->News = nullptr;
+    }
+}
+
+TEST_F(LauncherFormTest, ClosingTheMainWindowRemovesTheNewsPage)
+{
+    auto form = MakeForm();
+    std::ofstream(tree_.appDir() / "tmp.htm") << "<p>news</p>";
+    fs::current_path(tree_.root());
+    form->show();
+    Trigger(*form, "exit");
+    EXPECT_FALSE(fs::exists(tree_.appDir() / "tmp.htm"));
+    EXPECT_EQ(fs::current_path(), tree_.appDir());
+    // And again with no page at all.
+    auto second = MakeForm();
+    second->show();
+    EXPECT_TRUE(second->close());
+}
+
+} // namespace
+} // namespace launcher::testing
+
+namespace launcher::testing {
+namespace {
+
+TEST_F(LauncherFormTest, WithoutATrayHostTheLauncherRunsWithoutIconAndMinimisesAsANormalWindow)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    auto form = MakeForm();
+    EXPECT_FALSE(form->TrayIcon1->isVisible());
+    form->show();
+    ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }, 5s));
+    form->showMinimized();
+    WaitUntil([] { return false; }, 300ms);
+    EXPECT_FALSE(form->HiddenInTray());
+    EXPECT_TRUE(form->isVisible());
+}
+
+} // namespace
+} // namespace launcher::testing

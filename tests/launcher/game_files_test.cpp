@@ -1,0 +1,324 @@
+#include "launcher/frame_rate.h"
+#include "launcher/game_backup.h"
+#include "launcher/game_language.h"
+#include "tests/patcher/scratch_folder.h"
+#include "tests/platform/child_program.h"
+#include "tests/support/nobody/as_nobody.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScratchFolder;
+
+// A game's "locale.ini" as the game ships it: keys before the first section,
+// comments, blank lines, several sections, CR LF.
+const std::string kShippedLocale = "; FIFA 07 locale\r\n"
+                                   "AVAILABLE_LANGS= eng fre ger ita spa\r\n"
+                                   "VIDEO=1\r\n"
+                                   "\r\n"
+                                   "[OPTIONS]\r\n"
+                                   "DEFAULT_TEXT_LANGUAGE= eng\r\n"
+                                   "; the spoken commentary\r\n"
+                                   "DEFAULT_AUDIO_LANGUAGE= eng\r\n"
+                                   "INSTALL_LANGUAGE= eng\r\n"
+                                   "\r\n"
+                                   "[GUI]\r\n"
+                                   "SKIP_TITLE=0\r\n"
+                                   "\r\n"
+                                   "[PATHS]\r\n"
+                                   "DATA=data\r\n";
+
+std::string WithLanguage(const std::string& value)
+{
+    return "; FIFA 07 locale\r\n"
+           "AVAILABLE_LANGS="
+        + value
+        + "\r\n"
+          "VIDEO=1\r\n"
+          "\r\n"
+          "[OPTIONS]\r\n"
+          "DEFAULT_TEXT_LANGUAGE="
+        + value
+        + "\r\n"
+          "; the spoken commentary\r\n"
+          "DEFAULT_AUDIO_LANGUAGE= eng\r\n"
+          "INSTALL_LANGUAGE="
+        + value
+        + "\r\n"
+          "\r\n"
+          "[GUI]\r\n"
+          "SKIP_TITLE=0\r\n"
+          "\r\n"
+          "[PATHS]\r\n"
+          "DATA=data\r\n";
+}
+
+std::string WithIntro(const std::string& video, const std::string& skipTitle)
+{
+    std::string text = kShippedLocale;
+    text.replace(text.find("VIDEO=1"), 7, "VIDEO=" + video);
+    text.replace(text.find("SKIP_TITLE=0"), 12, "SKIP_TITLE=" + skipTitle);
+    return text;
+}
+
+TEST(GameLanguage, EveryItemIsABlankAndThreeLetters)
+{
+    for (const auto& item : launcher::kLanguageItems) {
+        ASSERT_EQ(item.value.size(), 4u) << item.name;
+        EXPECT_EQ(item.value[0], ' ');
+        EXPECT_EQ(item.value.substr(1), item.name.substr(0, 3)) << "the value abbreviates the name";
+    }
+}
+
+struct LocaleCase {
+    const char* name;
+    std::function<launcher::GameFileResult(const fs::path&)> action;
+    std::string expected;
+    std::string message;
+};
+
+void PrintTo(const LocaleCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class LocaleEdits : public ::testing::TestWithParam<LocaleCase> { };
+
+// Each action twice on a copy of the game's file: only its keys change, the
+// second run leaves the same bytes.
+TEST_P(LocaleEdits, ChangeOnlyTheirKeys)
+{
+    const LocaleCase& edit = GetParam();
+    ScratchFolder game;
+    game.Write("locale.ini", kShippedLocale);
+    for (int run = 0; run < 2; ++run) {
+        const launcher::GameFileResult result = edit.action(game.path());
+        EXPECT_TRUE(result.succeeded);
+        EXPECT_EQ(result.message, edit.message);
+        EXPECT_EQ(game.Read("locale.ini"), edit.expected) << "run " << run;
+    }
+}
+
+const std::string kRestart = "Language changed. Please restart Fifa. (Fifa might crash due to unsupported language.)";
+
+INSTANTIATE_TEST_SUITE_P(Launcher, LocaleEdits,
+    ::testing::Values(LocaleCase { "German", [](const fs::path& dir) { return launcher::WriteLanguage(dir, " ger"); },
+                          WithLanguage(" ger"), kRestart },
+        LocaleCase { "Thai", [](const fs::path& dir) { return launcher::WriteLanguage(dir, " tha"); },
+            WithLanguage(" tha"), kRestart },
+        LocaleCase { "SuperstartOn",
+            [](const fs::path& dir) { return launcher::WriteSuperstart(dir, launcher::Superstart::On); },
+            WithIntro("0", "1"), "" },
+        LocaleCase { "SuperstartOff",
+            [](const fs::path& dir) { return launcher::WriteSuperstart(dir, launcher::Superstart::Off); },
+            WithIntro("1", "0"), "" }),
+    [](const auto& testInfo) { return testInfo.param.name; });
+
+TEST(GameLanguage, CreatesAMissingFileWithWindowsLineEnds)
+{
+    ScratchFolder game;
+    ASSERT_TRUE(launcher::WriteLanguage(game.path(), " ger").succeeded);
+    ASSERT_TRUE(launcher::WriteSuperstart(game.path(), launcher::Superstart::On).succeeded);
+    EXPECT_EQ(game.Read("locale.ini"),
+        "AVAILABLE_LANGS= ger\r\n"
+        "VIDEO=0\r\n"
+        "[OPTIONS]\r\n"
+        "DEFAULT_TEXT_LANGUAGE= ger\r\n"
+        "INSTALL_LANGUAGE= ger\r\n"
+        "[GUI]\r\n"
+        "SKIP_TITLE=1\r\n");
+}
+
+TEST(GameLanguage, UnknownGameFolderWritesTheWindowsFolder)
+{
+    ScratchFolder windows;
+    ScratchFolder current;
+    ::setenv("windir", windows.path().c_str(), 1);
+    fs::current_path(current.path());
+    const launcher::GameFileResult result = launcher::WriteLanguage({}, " fre");
+    ::unsetenv("windir");
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_NE(windows.Read("locale.ini").find("DEFAULT_TEXT_LANGUAGE= fre\r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(current.path() / "locale.ini"));
+}
+
+TEST(GameLanguage, MissingGameFolderIsReportedWithTheFile)
+{
+    ScratchFolder scratch;
+    const fs::path game = scratch.path() / "no such game";
+    const launcher::GameFileResult result = launcher::WriteLanguage(game, " ger");
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(result.message,
+        "Language not changed.\nThe file \"" + (game / "locale.ini").string() + "\" could not be written.");
+}
+
+// The launcher's and the game's folders for the frame-rate and backup
+// actions, with the game's own files and, as a user supplies them, the two
+// frame-rate files beside the launcher.
+struct Folders {
+    ScratchFolder app;
+    ScratchFolder game;
+
+    Folders(bool shippedFiles = true)
+    {
+        game.Write("locale.ini", kShippedLocale);
+        game.Write("data/cmn/cfg_pc_m.ini", "game's own settings");
+        game.Write("data/input/devdata.dat", std::string("dev\0data", 8));
+        if (shippedFiles) {
+            app.Write("backup/cfg_pc_m.07", "frame-rate settings");
+            app.Write("backup/cfg_pc_m.org", "unchanged settings");
+        }
+    }
+    std::string Path(const ScratchFolder& folder, const std::string& relative) const
+    {
+        return (folder.path() / relative).string();
+    }
+};
+
+const std::string kInstalled = "Frame Rate Patch installed. Please keep in mind your game MIGHT crash at halftime. "
+                               "If this happens regularly, then please uninstall the patch.";
+
+TEST(FrameRatePatch, FirstInstallSavesTheGameFileAndASecondKeepsIt)
+{
+    Folders folders;
+    auto result = launcher::InstallFrameRatePatch(folders.app.path(), folders.game.path());
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_EQ(result.message, kInstalled);
+    EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.ini"), "frame-rate settings");
+    EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.org"), "game's own settings");
+
+    folders.game.Write("data/cmn/cfg_pc_m.ini", "changed by the game");
+    result = launcher::InstallFrameRatePatch(folders.app.path(), folders.game.path());
+    EXPECT_TRUE(result.succeeded) << "the refused rename is no failure";
+    EXPECT_EQ(result.message, kInstalled);
+    EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.ini"), "frame-rate settings");
+    EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.org"), "game's own settings");
+}
+
+TEST(FrameRatePatch, UninstallWithoutInstallCopiesTheShippedFile)
+{
+    Folders folders;
+    const auto result = launcher::UninstallFrameRatePatch(folders.app.path(), folders.game.path());
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_EQ(result.message, "Frame Rate Patch removed.");
+    EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.ini"), "unchanged settings");
+    EXPECT_FALSE(fs::exists(folders.game.path() / "data/cmn/cfg_pc_m.org"));
+}
+
+TEST(FrameRatePatch, WithoutTheShippedFilesNothingChangesAndTheMessageSaysWhy)
+{
+    Folders folders(false);
+    auto result = launcher::InstallFrameRatePatch(folders.app.path(), folders.game.path());
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(result.message,
+        "Frame Rate Patch not installed.\nThe file \"" + folders.Path(folders.app, "backup/cfg_pc_m.07")
+            + "\" is missing.");
+    EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.ini"), "game's own settings") << "the game keeps its file";
+    EXPECT_FALSE(fs::exists(folders.game.path() / "data/cmn/cfg_pc_m.org"));
+
+    result = launcher::UninstallFrameRatePatch(folders.app.path(), folders.game.path());
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(result.message,
+        "Frame Rate Patch not removed.\nThe file \"" + folders.Path(folders.app, "backup/cfg_pc_m.org")
+            + "\" is missing.");
+    EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.ini"), "game's own settings");
+}
+
+TEST(GameBackup, CreateTwiceKeepsTheLatestAndRestorePutsItBack)
+{
+    Folders folders;
+    ASSERT_EQ(launcher::CreateBackup(folders.app.path(), folders.game.path()).message, "Backup created.");
+    folders.game.Write("locale.ini", WithLanguage(" ger"));
+    const auto second = launcher::CreateBackup(folders.app.path(), folders.game.path());
+    EXPECT_TRUE(second.succeeded);
+    EXPECT_EQ(second.message, "Backup created.");
+    EXPECT_EQ(folders.app.Read("backups/fifa07/locale.ini"), WithLanguage(" ger"));
+    EXPECT_EQ(folders.app.Read("backups/fifa07/devdata.dat"), std::string("dev\0data", 8));
+
+    folders.game.Write("locale.ini", "damaged");
+    folders.game.Write("data/input/devdata.dat", "damaged");
+    const auto restored = launcher::RestoreBackup(folders.app.path(), folders.game.path());
+    EXPECT_TRUE(restored.succeeded);
+    EXPECT_EQ(restored.message, "Backup restored.");
+    EXPECT_EQ(folders.game.Read("locale.ini"), WithLanguage(" ger"));
+    EXPECT_EQ(folders.game.Read("data/input/devdata.dat"), std::string("dev\0data", 8));
+}
+
+TEST(GameBackup, RestoreWithoutABackupNamesBothFilesAndChangesNothing)
+{
+    Folders folders;
+    const auto result = launcher::RestoreBackup(folders.app.path(), folders.game.path());
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(result.message,
+        "Backup not restored.\nThe file \"" + folders.Path(folders.app, "backups/fifa07/locale.ini")
+            + "\" is missing.\nThe file \"" + folders.Path(folders.app, "backups/fifa07/devdata.dat")
+            + "\" is missing.");
+    EXPECT_EQ(folders.game.Read("locale.ini"), kShippedLocale);
+}
+
+TEST(GameBackup, CreateFromAGameWithoutItsDataFileKeepsWhatItCouldCopy)
+{
+    Folders folders;
+    fs::remove(folders.game.path() / "data/input/devdata.dat");
+    const auto result = launcher::CreateBackup(folders.app.path(), folders.game.path());
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(result.message,
+        "Backup not created.\nThe file \"" + folders.Path(folders.game, "data/input/devdata.dat") + "\" is missing.");
+    EXPECT_EQ(folders.app.Read("backups/fifa07/locale.ini"), kShippedLocale);
+}
+
+// A game installed where the player may not write (as root the permissions
+// would not stop anything, so the actions run as uid 65534).
+TEST(GameFiles, ReadOnlyGameFolderIsReportedAndLeftAsItWas)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to run the action as another user";
+    Folders folders;
+    ASSERT_EQ(launcher::CreateBackup(folders.app.path(), folders.game.path()).message, "Backup created.");
+    for (const fs::path& folder : { folders.app.path(), folders.game.path() })
+        fs::permissions(folder,
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read
+                | fs::perms::others_exec);
+    fs::permissions(folders.app.path().parent_path(), fs::perms::others_exec, fs::perm_options::add);
+
+    struct Case {
+        const char* action;
+        std::string expected;
+    };
+    const std::string game = folders.game.path().string();
+    const std::vector<Case> cases = {
+        { "install",
+            "failed\nFrame Rate Patch not installed.\n\"" + game + "/data/cmn/cfg_pc_m.ini\" could not be renamed to \""
+                + game + "/data/cmn/cfg_pc_m.org\": Permission denied.\n" },
+        { "uninstall",
+            "failed\nFrame Rate Patch not removed.\n\"" + folders.Path(folders.app, "backup/cfg_pc_m.org")
+                + "\" could not be copied to \"" + game + "/data/cmn/cfg_pc_m.ini\": Permission denied.\n" },
+        { "restore",
+            "failed\nBackup not restored.\n\"" + folders.Path(folders.app, "backups/fifa07/locale.ini")
+                + "\" could not be copied to \"" + game + "/locale.ini\": Permission denied.\n\""
+                + folders.Path(folders.app, "backups/fifa07/devdata.dat") + "\" could not be copied to \"" + game
+                + "/data/input/devdata.dat\": Permission denied.\n" },
+        { "language", "failed\nLanguage not changed.\nThe file \"" + game + "/locale.ini\" could not be written.\n" },
+    };
+    for (const Case& run : cases) {
+        std::vector<std::string> command = testsupport::AsNobodyCommand(GAME_FILES_PROBE_PATH);
+        command.insert(command.end(), { run.action, folders.app.path().string(), game });
+        const auto child = testsupport::RunChild(command);
+        ASSERT_EQ(child.exitCode, 0) << run.action;
+        EXPECT_EQ(child.output, run.expected) << run.action;
+    }
+    EXPECT_EQ(folders.game.Read("locale.ini"), kShippedLocale);
+    EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.ini"), "game's own settings");
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+#include "tests/launcher/launcher_tree.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace launcher::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+void CopyExecutable(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_all, fs::perm_options::add);
+}
+
+std::optional<StartRecord> ReadRecord(const fs::path& file)
+{
+    std::ifstream in(file);
+    if (!in)
+        return std::nullopt;
+    StartRecord record;
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        if (key == "program")
+            record.program = value;
+        else if (key == "cwd")
+            record.cwd = value;
+        else if (key == "time")
+            record.startMicros = std::stoll(value);
+        else if (key == "arg")
+            record.argv.push_back(value);
+    }
+    return record;
+}
+
+} // namespace
+
+LauncherTree::LauncherTree()
+{
+    std::string pattern = (fs::temp_directory_path() / "launcher tree XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make the launcher tree's folder");
+    root_ = pattern;
+    appDir_ = root_ / "Fifa Tools" / "Harbinet 07";
+    gameDir_ = root_ / "drive_c" / "Games" / "FIFA 07";
+    toolsOnPath_ = root_ / "bin";
+    records_ = root_ / "records";
+    for (const fs::path& folder : { appDir_, gameDir_, toolsOnPath_, records_, root_ / "registry", root_ / "run" })
+        fs::create_directories(folder);
+    fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+
+    const std::string path
+        = toolsOnPath_.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    const std::pair<const char*, std::string> variables[] = {
+        { "LAUNCHER_STANDIN_LOG", records_.string() },
+        { "HARBINET_REGISTRY_DIR", (root_ / "registry").string() },
+        { "XDG_RUNTIME_DIR", (root_ / "run").string() },
+        { "WINEPREFIX", (root_ / "wine").string() },
+        { "windir", (root_ / "windows").string() },
+        { "PATH", path },
+        { "QT_QPA_PLATFORM", "xcb" },
+        { "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent" },
+    };
+    for (const auto& [name, value] : variables) {
+        const char* previous = std::getenv(name);
+        savedEnvironment_.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
+        ::setenv(name, value.c_str(), 1);
+    }
+}
+
+LauncherTree::~LauncherTree()
+{
+    for (const auto& [name, value] : savedEnvironment_) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+void LauncherTree::InstallTool(const fs::path& relative) const
+{
+    CopyExecutable(STANDIN_TOOL_PATH, appDir_ / relative);
+}
+
+void LauncherTree::InstallAllTools() const
+{
+    for (const char* tool : { "Vennick/VennickGUI", "Quaylet/Quaylet1.11", "Quaylet/Quaylet1.52",
+             "Reelwick/ReelwickRecorder", "Reelwick/ReelwickPlayer", "Pingrove/Pingrove", "Tamberlo/Tamberlo" })
+        InstallTool(tool);
+    CopyExecutable(STANDIN_TOOL_PATH, gameDir_ / "Fifa07");
+    CopyExecutable(STANDIN_TOOL_PATH, toolsOnPath_ / "notepad");
+}
+
+fs::path LauncherTree::InstallLauncher() const
+{
+    const fs::path launcher = appDir_ / "Harbinet07";
+    CopyExecutable(HARBINET07_PATH, launcher);
+    return launcher;
+}
+
+std::vector<StartRecord> LauncherTree::Records() const
+{
+    std::vector<StartRecord> records;
+    for (const auto& entry : fs::directory_iterator(records_)) {
+        if (entry.path().extension() != ".txt")
+            continue;
+        if (std::optional<StartRecord> record = ReadRecord(entry.path()))
+            records.push_back(std::move(*record));
+    }
+    std::sort(records.begin(), records.end(),
+        [](const StartRecord& a, const StartRecord& b) { return a.startMicros < b.startMicros; });
+    return records;
+}
+
+std::vector<StartRecord> LauncherTree::WaitForRecords(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<StartRecord> records = Records();
+    while (records.size() < count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        records = Records();
+    }
+    return records;
+}
+
+void LauncherTree::ClearRecords() const
+{
+    for (const auto& entry : fs::directory_iterator(records_))
+        fs::remove(entry.path());
+}
+
+unsigned long FocusedWindow()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    XCloseDisplay(display);
+    return focus;
+}
+
+void FakeClick(int x, int y, unsigned button, int clicks)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    for (int i = 0; i < clicks; ++i) {
+        XTestFakeButtonEvent(display, button, True, CurrentTime);
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+bool Viewable(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XWindowAttributes attributes {};
+    const bool viewable = XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    XCloseDisplay(display);
+    return viewable;
+}
+
+} // namespace launcher::testing
