@@ -2,7 +2,7 @@
 
 #include "patcher/artwork.h"
 #include "patcher/choice_tables.h"
-#include "patcher/message_box.h"
+#include "platform/forms/message_box.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
 
@@ -268,7 +268,8 @@ bool TForm1::RunPart(const std::function<void()>& part)
     } catch (const std::exception& error) {
         // A failure inside a pass ends the run where it stands.
         stepRunning_ = false;
-        ShowMessageBox(this, MessageKind::Error, error.what());
+        platform::forms::ShowBox(
+            this, { QApplication::applicationName().toStdString(), error.what(), platform::forms::BoxIcon::Error });
         finished = false;
     }
     stepRunning_ = false;
@@ -350,7 +351,9 @@ void TForm1::gamelengthChange()
 {
     if (gamelength->currentText() != "custom")
         return;
-    ShowMessageBox(this, MessageKind::Information, "Its not fully implemented. DONT USE IT!");
+    platform::forms::ShowBox(this,
+        { QApplication::applicationName().toStdString(), "Its not fully implemented. DONT USE IT!",
+            platform::forms::BoxIcon::Information });
     // The custom length in seconds is never set, so this is always 0.
     constexpr int customLengthSeconds = 0;
     const QString entry = QString::number(customLengthSeconds / 60) + " Minutes";

@@ -1,6 +1,6 @@
 #include "form_fixture.h"
 
-#include "patcher/message_box.h"
+#include "platform/forms/message_box.h"
 #include "platform/shell.h"
 #include "tests/support/servers/scoped_settings.h"
 
@@ -189,11 +189,14 @@ TEST_F(QuayletForm, VisitHomepageOpensTheHomePageSetting)
 TEST_F(QuayletForm, CustomGameLengthWarnsAndAddsAnEntry)
 {
     std::vector<std::string> messages;
-    SetMessageBoxHandler([&](MessageKind, const std::string& text) { messages.push_back(text); });
+    platform::forms::SetBoxHandler([&](const platform::forms::BoxRequest& box) {
+        messages.push_back(box.text);
+        return platform::forms::BoxAnswer::Ok;
+    });
     const auto form = MakeFullForm();
     form->gamelength->setCurrentIndex(7);
     form->gamelengthChange();
-    SetMessageBoxHandler({});
+    platform::forms::SetBoxHandler({});
     EXPECT_EQ(messages, std::vector<std::string> { "Its not fully implemented. DONT USE IT!" });
     EXPECT_EQ(form->gamelength->count(), 9);
     EXPECT_EQ(form->gamelength->currentIndex(), 8);

@@ -1,7 +1,7 @@
 #include "form_fixture.h"
 
 #include "common/game_memory_map.h"
-#include "patcher/message_box.h"
+#include "platform/forms/message_box.h"
 #include "platform/message_pump.h"
 #include "tests/support/game/game_standin_driver.h"
 #include "tests/support/servers/daytime_server.h"
@@ -414,9 +414,10 @@ TEST_F(PatchRunTest, ReportThatCannotBeWrittenEndsTheRunWithAnErrorBox)
     // A folder where the report's first file should go: it cannot be written.
     std::filesystem::create_directory(folder_ / "match.lst");
     std::vector<std::string> errors;
-    SetMessageBoxHandler([&](MessageKind kind, const std::string& text) {
-        if (kind == MessageKind::Error)
-            errors.push_back(text);
+    platform::forms::SetBoxHandler([&](const platform::forms::BoxRequest& box) {
+        if (box.icon == platform::forms::BoxIcon::Error)
+            errors.push_back(box.text);
+        return platform::forms::BoxAnswer::Ok;
     });
 
     GameStandIn game;
@@ -442,7 +443,7 @@ TEST_F(PatchRunTest, ReportThatCannotBeWrittenEndsTheRunWithAnErrorBox)
     form->Button2->click();
     form->Button1->click();
     ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 2; }, 10000));
-    SetMessageBoxHandler({});
+    platform::forms::SetBoxHandler({});
     EXPECT_EQ(errors.size(), 1u);
     form->Button2->click();
 }
