@@ -29,6 +29,10 @@ std::optional<std::string> PingSeries::ping(std::string_view host, int count)
         const std::optional<platform::IcmpReply> reply = client_.Ping(host, &error);
         if (!reply)
             return error;
+        // Echo replies, time-outs, unreachable and time-exceeded answers are
+        // lines of the log; any other kind of answer fails the series.
+        if (reply->status == platform::IcmpReplyStatus::Other)
+            return "Unexpected ICMP answer from " + reply->fromAddress + " to the echo request.";
         if (logging_)
             IdIcmpClient1Reply(*reply);
         else

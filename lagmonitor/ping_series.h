@@ -25,7 +25,8 @@ public:
         platform::IcmpSocketKind kind = platform::IcmpSocketKind::Automatic);
 
     // Sends count echoes to host, one after the other; after every reply the
-    // window's messages are handled. Stops at the first failed echo and gives
+    // window's messages are handled. Stops at the first failed echo (an answer of
+    // another kind than echo reply, unreachable or time exceeded fails too) and gives
     // its message (for the error box); none when every echo went out.
     std::optional<std::string> ping(std::string_view host, int count);
 

@@ -316,7 +316,8 @@ void TForm1::FormCreate()
     pings_ = std::make_unique<PingSeries>(writer, seams_.pingReplyWaitMs);
     bandwidth_ = std::make_unique<BandwidthMeter>(writer);
 
-    license();
+    if (!license())
+        return; // the answer could not be stored: the start-up ends at the error box
     try {
         adapterRows_ = seams_.adapters();
     } catch (const std::exception& error) {
@@ -342,17 +343,20 @@ void TForm1::FormCreate()
     Timerupdate->start();
 }
 
-void TForm1::license()
+bool TForm1::license()
 {
     if (ConsentGiven())
-        return;
+        return true;
     const BoxAnswer answer = platform::forms::ShowBox(
         this, BoxRequest { kConsentCaption, DisplayLines(ConsentNotice()), BoxIcon::Warning, BoxButtons::YesNo });
     const bool accepted = answer == BoxAnswer::Yes;
-    if (!RecordConsent(accepted))
+    const bool stored = RecordConsent(accepted);
+    if (!stored)
         ErrorBox("The answer to the notice could not be stored in the registry.");
+    // A "No" ends the program even when it could not be stored.
     if (!accepted)
         Terminate();
+    return stored;
 }
 
 void TForm1::Terminate()

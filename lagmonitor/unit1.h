@@ -170,7 +170,8 @@ private:
     void BuildHelp();
     QTimer* MakeTimer(const char* name, void (TForm1::*handler)());
     void FormCreate();
-    void license();
+    // The consent prompt; false when the answer could not be stored.
+    bool license();
     void StartRule();
     int SelectedRow() const;
     void SelectRowQuietly(int row);

@@ -14,6 +14,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <fstream>
+
 #include "lagmonitor/consent.h"
 #include "lagmonitor/log_decoder.h"
 #include "lagmonitor/time_servers.h"
@@ -501,6 +503,36 @@ TEST_F(MonitorFormTest, TheBandwidthTickLeavesARunningBurstRunning)
     form->TimerbandwidthTimer();
     EXPECT_LE(form->Timer1->remainingTime(), left);
     form->Timer1->stop();
+}
+
+} // namespace
+} // namespace lagmonitor::testing
+
+namespace lagmonitor::testing {
+namespace {
+
+// A registry that cannot be written: the prompt is shown, and the answer that
+// cannot be stored ends the start-up there, as a failed adapter query does.
+TEST_F(MonitorFormTest, AConsentThatCannotBeStoredEndsTheStartUp)
+{
+    for (const BoxAnswer answer : { BoxAnswer::Yes, BoxAnswer::No }) {
+        SCOPED_TRACE(answer == BoxAnswer::Yes ? "yes" : "no");
+        std::filesystem::remove_all(folder_ / "registry");
+        std::ofstream(folder_ / "registry") << "not a folder";
+        boxes_.clear();
+        answers_ = { answer };
+        ipLookups_ = 0;
+        const auto form = MakeForm(kTwoRows);
+        ASSERT_EQ(boxes_.size(), 2u);
+        EXPECT_EQ(boxes_[0].caption, "Pingrove - Important Notice - License Agreement");
+        EXPECT_EQ(boxes_[1].icon, BoxIcon::Error);
+        EXPECT_EQ(Text(form->windowTitle()), "Form1");
+        EXPECT_EQ(form->ListBox1->count(), 0);
+        EXPECT_EQ(ipLookups_, 0);
+        EXPECT_FALSE(form->Timerupdate->isActive());
+        EXPECT_EQ(form->Terminated(), answer == BoxAnswer::No);
+    }
+    std::filesystem::remove(folder_ / "registry");
 }
 
 } // namespace
