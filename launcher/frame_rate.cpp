@@ -1,5 +1,6 @@
 #include "launcher/frame_rate.h"
 
+#include "launcher/game_dir.h"
 #include "launcher/game_file_copy.h"
 
 #include <fcntl.h>
@@ -20,7 +21,7 @@ constexpr const char* kRemovedMessage = "Frame Rate Patch removed.";
 
 fs::path GameConfig(const fs::path& gameDir)
 {
-    return gameDir / "data" / "cmn" / "cfg_pc_m.ini";
+    return GameFile(gameDir, "data/cmn/cfg_pc_m.ini");
 }
 
 // Moves the game's file aside, never over an earlier saved copy. A saved copy
@@ -29,7 +30,7 @@ fs::path GameConfig(const fs::path& gameDir)
 bool SaveGameConfig(const fs::path& gameDir, std::vector<std::string>& problems)
 {
     const fs::path from = GameConfig(gameDir);
-    const fs::path to = gameDir / "data" / "cmn" / "cfg_pc_m.org";
+    const fs::path to = GameFile(gameDir, "data/cmn/cfg_pc_m.org");
     // Renamed only when the new name is free, in one step.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
@@ -52,8 +53,8 @@ GameFileResult InstallFrameRatePatch(const fs::path& appDir, const fs::path& gam
     std::error_code error;
     if (!fs::is_regular_file(shipped, error))
         problems.push_back("The file \"" + shipped.string() + "\" is missing.");
-    else if (SaveGameConfig(gameDir, problems))
-        CopyGameFile(shipped, GameConfig(gameDir), problems);
+    else if (const fs::path config = GameConfig(gameDir); SaveGameConfig(gameDir, problems))
+        CopyGameFile(shipped, config, problems);
     if (!problems.empty())
         return { false, DescribeFailure("Frame Rate Patch not installed.", problems) };
     return { true, kInstalledMessage };

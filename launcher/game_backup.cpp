@@ -1,5 +1,6 @@
 #include "launcher/game_backup.h"
 
+#include "launcher/game_dir.h"
 #include "launcher/game_file_copy.h"
 
 #include <vector>
@@ -26,8 +27,8 @@ GameFileResult CreateBackup(const fs::path& appDir, const fs::path& gameDir)
         problems.push_back("The folder \"" + folder.string() + "\" could not be created: " + error.message() + ".");
     else {
         // Both copies are tried, so the message names every file that failed.
-        CopyGameFile(gameDir / "locale.ini", folder / "locale.ini", problems);
-        CopyGameFile(gameDir / "data" / "input" / "devdata.dat", folder / "devdata.dat", problems);
+        CopyGameFile(GameFile(gameDir, "locale.ini"), folder / "locale.ini", problems);
+        CopyGameFile(GameFile(gameDir, "data/input/devdata.dat"), folder / "devdata.dat", problems);
     }
     if (!problems.empty())
         return { false, DescribeFailure("Backup not created.", problems) };
@@ -38,8 +39,8 @@ GameFileResult RestoreBackup(const fs::path& appDir, const fs::path& gameDir)
 {
     std::vector<std::string> problems;
     const fs::path folder = BackupFolder(appDir);
-    CopyGameFile(folder / "locale.ini", gameDir / "locale.ini", problems);
-    CopyGameFile(folder / "devdata.dat", gameDir / "data" / "input" / "devdata.dat", problems);
+    CopyGameFile(folder / "locale.ini", GameFile(gameDir, "locale.ini"), problems);
+    CopyGameFile(folder / "devdata.dat", GameFile(gameDir, "data/input/devdata.dat"), problems);
     if (!problems.empty())
         return { false, DescribeFailure("Backup not restored.", problems) };
     return { true, "Backup restored." };

@@ -34,4 +34,9 @@ std::filesystem::path FindGameDir()
     return platform::WindowsPathToLocal(*installDir);
 }
 
+std::filesystem::path GameFile(const std::filesystem::path& gameDir, const std::filesystem::path& relative)
+{
+    return platform::WindowsPathToLocal((gameDir / relative).string());
+}
+
 } // namespace launcher

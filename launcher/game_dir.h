@@ -20,4 +20,11 @@ std::optional<std::string> ReadInstallDir();
 // Empty when the value is missing, so paths built on it are the bare names.
 std::filesystem::path FindGameDir();
 
+// A file of the game by the name the launcher gives it ("locale.ini",
+// "data/cmn/cfg_pc_m.ini") below the game's folder; with the folder unknown
+// (empty), the bare relative name. The game's files come from a Windows
+// installer and Windows finds them whatever the case of their letters, so
+// each name that does not exist as written is matched ignoring case.
+std::filesystem::path GameFile(const std::filesystem::path& gameDir, const std::filesystem::path& relative);
+
 } // namespace launcher

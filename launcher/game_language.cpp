@@ -1,5 +1,6 @@
 #include "launcher/game_language.h"
 
+#include "launcher/game_dir.h"
 #include "platform/profile.h"
 #include "platform/windows_folder.h"
 
@@ -40,7 +41,7 @@ fs::path GameLocaleIni(const fs::path& gameDir)
     // A bare file name given to the profile functions means the Windows folder.
     if (gameDir.empty())
         return platform::WindowsFolder() / "locale.ini";
-    return gameDir / "locale.ini";
+    return GameFile(gameDir, "locale.ini");
 }
 
 GameFileResult WriteLanguage(const fs::path& gameDir, std::string_view value)

@@ -39,13 +39,15 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // Taken before the toolkit removes its own options ("-reverse" and the
+    // like) from argv: the switch is the first argument as the user wrote it.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     QApplication application(argc, argv);
     QApplication::setApplicationName("Harbinet07");
     // The tray icon and the news window outlive a hidden main window; only
     // closing the main window ends the launcher.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
         // The order counts: the main window sets the version that the other
         // two read, and its switch runs before they exist.

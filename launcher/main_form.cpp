@@ -87,6 +87,9 @@ TMainForm::TMainForm(const fs::path& appDir, QWidget* parent)
 {
     setObjectName("MainForm");
     setWindowTitle(kLauncherCaption);
+    // The application's icon: every window's, the tray's and the About
+    // box's picture.
+    QApplication::setWindowIcon(ApplicationIcon());
     setWindowIcon(ApplicationIcon());
     QFont formFont("MS Sans Serif");
     formFont.setPointSize(8);

@@ -1,5 +1,6 @@
 #include "launcher/tool_starts.h"
 
+#include "launcher/game_dir.h"
 #include "launcher/harbinet_ini.h"
 #include "platform/process_start.h"
 #include "platform/settings.h"
@@ -141,12 +142,14 @@ void ToolStarts::StartGame()
 {
     // The game inherits whichever folder is current: the launcher's after
     // start-up, else the folder of the tool started last.
-    const fs::path program = gameDir_ / "Fifa07.exe";
-    if (gameDir_.empty() && !FindsBareProgram(program.string())) {
+    if (gameDir_.empty() && !FindsBareProgram("Fifa07.exe")) {
         seams_.showMessage("Fifa07.exe not found!");
         return;
     }
-    Start(program, (appDir_ / "Fifa07.exe").string(), {});
+    const fs::path program = gameDir_.empty() ? fs::path("Fifa07.exe") : GameFile(gameDir_, "Fifa07.exe");
+    if (platform::StartProcess(platform::StartMode::NoWait, program.string(), (appDir_ / "Fifa07.exe").string(), {})
+        == -1)
+        seams_.showMessage("Fifa07.exe not found!");
 }
 
 bool CopyDemo(const fs::path& chosen, const fs::path& target)

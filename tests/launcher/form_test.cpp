@@ -1,6 +1,7 @@
 // The real main window in the test's process on the private X server,
 // starting the stand-in tools of an installed tree: every start through the
 // menu, the buttons, the tray popup and the switches.
+#include "launcher/about_box.h"
 #include "launcher/harbinet_ini.h"
 #include "launcher/main_form.h"
 #include "launcher/news_window.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -486,6 +488,21 @@ TEST_F(LauncherFormTest, WithoutATrayHostTheLauncherRunsWithoutIconAndMinimisesA
     WaitUntil([] { return false; }, 300ms);
     EXPECT_FALSE(form->HiddenInTray());
     EXPECT_TRUE(form->isVisible());
+}
+
+} // namespace
+} // namespace launcher::testing
+
+namespace launcher::testing {
+namespace {
+
+// The About box shows the program's picture: the application's icon, which
+// the main window gives the whole application.
+TEST_F(LauncherFormTest, TheAboutBoxShowsTheApplicationsPicture)
+{
+    auto form = MakeForm();
+    TForm4 box(form.get(), "1.1.7.0");
+    EXPECT_FALSE(box.ProgramIcon->pixmap().isNull());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "launcher/frame_rate.h"
 #include "launcher/game_backup.h"
 #include "launcher/game_language.h"
+#include "launcher/tool_starts.h"
 #include "tests/patcher/scratch_folder.h"
 #include "tests/platform/child_program.h"
 #include "tests/support/nobody/as_nobody.h"
@@ -9,10 +10,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -319,6 +323,66 @@ TEST(GameFiles, ReadOnlyGameFolderIsReportedAndLeftAsItWas)
     }
     EXPECT_EQ(folders.game.Read("locale.ini"), kShippedLocale);
     EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.ini"), "game's own settings");
+}
+
+} // namespace
+
+namespace {
+
+// The game comes from a Windows installer, whose file names need not have
+// the case the launcher writes them in; Windows finds them all the same.
+TEST(GameFiles, TheGamesFilesAreFoundWhateverTheCaseOfTheirNames)
+{
+    ScratchFolder app;
+    ScratchFolder game;
+    app.Write("backup/cfg_pc_m.07", "frame-rate settings");
+    game.Write("LOCALE.INI", kShippedLocale);
+    game.Write("Data/Cmn/CFG_PC_M.INI", "game's own settings");
+    game.Write("Data/Input/DevData.dat", "dev data");
+    auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(game.path()))
+            found.push_back(fs::relative(entry.path(), game.path()).string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+
+    EXPECT_TRUE(launcher::WriteLanguage(game.path(), " ger").succeeded);
+    EXPECT_EQ(game.Read("LOCALE.INI"), WithLanguage(" ger"));
+    EXPECT_TRUE(launcher::CreateBackup(app.path(), game.path()).succeeded);
+    EXPECT_EQ(app.Read("backups/fifa07/devdata.dat"), "dev data");
+    game.Write("Data/Input/DevData.dat", "damaged");
+    EXPECT_TRUE(launcher::RestoreBackup(app.path(), game.path()).succeeded);
+    EXPECT_EQ(game.Read("Data/Input/DevData.dat"), "dev data");
+
+    // A copy saved earlier under another case is kept as the first install's.
+    game.Write("Data/Cmn/CFG_PC_M.ORG", "saved earlier");
+    EXPECT_TRUE(launcher::InstallFrameRatePatch(app.path(), game.path()).succeeded);
+    EXPECT_EQ(game.Read("Data/Cmn/CFG_PC_M.INI"), "frame-rate settings");
+    EXPECT_EQ(game.Read("Data/Cmn/CFG_PC_M.ORG"), "saved earlier");
+
+    EXPECT_EQ(names(),
+        (std::vector<std::string> { "Data", "Data/Cmn", "Data/Cmn/CFG_PC_M.INI", "Data/Cmn/CFG_PC_M.ORG", "Data/Input",
+            "Data/Input/DevData.dat", "LOCALE.INI" }))
+        << "no second file beside the game's own";
+}
+
+TEST(GameFiles, TheGameProgramIsFoundWhateverTheCaseOfItsName)
+{
+    ScratchFolder app;
+    ScratchFolder game;
+    const fs::path started = game.path() / "started";
+    const fs::path program = game.Write("FIFA07.EXE", "#!/bin/sh\necho \"$0\" > '" + started.string() + "'\n");
+    fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
+    std::vector<std::string> messages;
+    launcher::ToolStarts starts(app.path(), game.path(),
+        { [&](const std::string& text) { messages.push_back(text); }, [] { return std::nullopt; } });
+
+    starts.StartGame();
+    for (int wait = 0; wait < 500 && !fs::exists(started); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::exists(started));
+    EXPECT_TRUE(messages.empty());
 }
 
 } // namespace

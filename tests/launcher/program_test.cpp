@@ -205,5 +205,17 @@ TEST_F(LauncherProgramTest, WithoutATrayHostTheLauncherStillStarts)
     EXPECT_FALSE(launcher.WaitForExit(0ms));
 }
 
+// The toolkit takes its own options out of the command line it is given;
+// the switch is still the first argument the user wrote.
+TEST_F(LauncherProgramTest, AToolkitOptionFirstIsTheFirstArgumentAndNoSwitch)
+{
+    tree_.InstallAllTools();
+    const fs::path program = tree_.InstallLauncher();
+    Launcher launcher(program, { "-reverse", "-Quaylet1.5" }, tree_.root());
+    EXPECT_TRUE(WaitForWindow(kLauncherCaption, launcher.pid(), 10s));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(tree_.Records().empty()) << "only the first argument is a switch";
+}
+
 } // namespace
 } // namespace launcher::testing
