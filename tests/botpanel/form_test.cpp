@@ -307,9 +307,13 @@ TEST_F(FormTest, LoadTplTakesTheFileNameAloneAndCancelKeepsIt)
     // Not written until "Save".
     EXPECT_FALSE(Key(IniPath(), "config", 60));
 
+    // The next opening starts at the file chosen last, also after a cancel.
     answer.reset();
     form->Button5->click();
+    EXPECT_EQ(asked->folder, "/some/where/Liga Cup.TPL");
     EXPECT_EQ(form->TemplateName(), "Liga Cup.TPL");
+    form->Button5->click();
+    EXPECT_EQ(asked->folder, "/some/where/Liga Cup.TPL");
     form->Button3->click();
     EXPECT_EQ(Key(IniPath(), "config", 60), "Liga Cup.TPL");
 }
