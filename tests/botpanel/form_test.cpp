@@ -318,6 +318,20 @@ TEST_F(FormTest, LoadTplTakesTheFileNameAloneAndCancelKeepsIt)
     EXPECT_EQ(Key(IniPath(), "config", 60), "Liga Cup.TPL");
 }
 
+TEST_F(FormTest, TemplateCaptionShowsTheNameAsItStands)
+{
+    // A name that reads like markup must still be shown character for
+    // character, not formatted.
+    const QString name = "<i></i>league.tpl";
+    WriteIni("[config]\r\n60=" + Text(name) + "\r\n");
+    auto form = MakeForm();
+    ASSERT_EQ(form->Template->text(), name);
+    const QFontMetrics metrics(form->Template->font());
+    const int whole = metrics.horizontalAdvance(name);
+    const int tail = metrics.horizontalAdvance("league.tpl");
+    EXPECT_GT(form->Template->sizeHint().width(), (whole + tail) / 2);
+}
+
 TEST_F(FormTest, LinksOpenTheirAddresses)
 {
     std::vector<std::string> opened;
