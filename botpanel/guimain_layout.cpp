@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -51,6 +52,10 @@ QComboBox* NewHistoryBox(QWidget* parent, const char* name, const char* label, c
     auto* box = Named(new QComboBox(parent), name, 76, top, 150, 22);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // Enter would otherwise replace a typed text by an entry that differs
+    // only in case, and the history tells such texts apart.
+    if (QCompleter* completer = box->completer())
+        completer->setCaseSensitivity(Qt::CaseSensitive);
     box->setEditText(text);
     return box;
 }

@@ -12,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -134,6 +136,21 @@ TEST_F(FormTest, SaveWritesHistoriesByTheirRules)
         EXPECT_EQ(Entries(form->Host), c.listAfter);
         EXPECT_EQ(Text(form->Host->currentText()), c.newText);
     }
+}
+
+TEST_F(FormTest, EnterKeepsTheTypedTextThatDiffersFromAnEntryOnlyInCase)
+{
+    WriteIni("[config]\r\n40=Anna\r\n41=Ben\r\n");
+    auto form = MakeForm();
+    form->Host->setEditText("anna");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->Host->lineEdit(), &press);
+    EXPECT_EQ(Text(form->Host->currentText()), "anna");
+
+    form->Button3->click();
+    EXPECT_EQ(Key(IniPath(), "config", 40), "anna");
+    EXPECT_EQ(Key(IniPath(), "config", 41), "Anna");
+    EXPECT_EQ(Key(IniPath(), "config", 42), "Ben");
 }
 
 TEST_F(FormTest, FirstSaveWritesOnlyTheShownTextsOfTheHistories)
