@@ -10,13 +10,16 @@
 #include "platform/profile.h"
 #include "platform/shell.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <array>
 #include <optional>
@@ -333,6 +336,29 @@ TEST_F(FormTest, LoadTplTakesTheFileNameAloneAndCancelKeepsIt)
     EXPECT_EQ(asked->folder, "/some/where/Liga Cup.TPL");
     form->Button3->click();
     EXPECT_EQ(Key(IniPath(), "config", 60), "Liga Cup.TPL");
+}
+
+TEST_F(FormTest, LoadTplDialogNamesItsFilter)
+{
+    auto form = MakeForm();
+    // The real dialog, cancelled as soon as it shows.
+    platform::forms::SetOpenDialogHandler({});
+    QString filter;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (const auto* types = dialog->findChild<QComboBox*>("fileTypeCombo"))
+            filter = types->currentText();
+        dialog->reject();
+    });
+    poll.start();
+    form->Button5->click();
+    poll.stop();
+    EXPECT_EQ(Text(filter), "Vennick Templates (*.tpl)");
+    EXPECT_EQ(form->TemplateName(), "no Template");
 }
 
 TEST_F(FormTest, TemplateCaptionShowsTheNameAsItStands)
