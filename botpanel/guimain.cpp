@@ -237,9 +237,13 @@ void TVennickMainGUI::Button3Click()
 
 void TVennickMainGUI::Button5Click()
 {
-    const auto chosen = platform::forms::ChooseFileToOpen(this, { "", ".", "Vennick Templates", ".tpl" });
+    // The dialog starts in the current folder, and once a file has been
+    // chosen, at that file (the dialog selects a file named in its folder).
+    const std::string start = templateDialogFile_.empty() ? "." : templateDialogFile_;
+    const auto chosen = platform::forms::ChooseFileToOpen(this, { "", start, "Vennick Templates (*.tpl)", ".tpl" });
     if (!chosen)
         return;
+    templateDialogFile_ = chosen->string();
     templateName_ = chosen->filename().string();
     Template->setText(FromText(templateName_));
 }

@@ -157,6 +157,8 @@ private:
     std::filesystem::path programFolder_;
     std::string externalIp_;
     std::string templateName_;
+    // The template file chosen last in the "Load Tpl" dialog.
+    std::string templateDialogFile_;
     IrcColorCodes ircColorCode_;
     KeptValues keptValues_;
     QButtonGroup* warningGroup_ = nullptr;

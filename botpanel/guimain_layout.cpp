@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -51,6 +52,10 @@ QComboBox* NewHistoryBox(QWidget* parent, const char* name, const char* label, c
     auto* box = Named(new QComboBox(parent), name, 76, top, 150, 22);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // Enter would otherwise replace a typed text by an entry that differs
+    // only in case, and the history tells such texts apart.
+    if (QCompleter* completer = box->completer())
+        completer->setCaseSensitivity(Qt::CaseSensitive);
     box->setEditText(text);
     return box;
 }
@@ -249,6 +254,8 @@ void TVennickMainGUI::BuildBottomRow(QWidget* client)
     Button4 = Named(new QPushButton("IP", client), "Button4", 98, 262, 25, 25);
     Button5 = Named(new QPushButton("Load Tpl", client), "Button5", 128, 262, 60, 25);
     Template = NewText(client, "Template", "unknown", 194, 266, 150, true);
+    // The template's name comes from a file name or the settings file.
+    Template->setTextFormat(Qt::PlainText);
     StaticText13 = NewText(client, "StaticText13", "Settings", 352, 246, 120, true);
     Button3 = Named(new QPushButton("Save", client), "Button3", 352, 262, 70, 25);
     Button2 = Named(new QPushButton("Load", client), "Button2", 426, 262, 70, 25);

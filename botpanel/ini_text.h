@@ -6,11 +6,11 @@
 
 namespace botpanel {
 
-// A settings value as a number: read like the C library's strtod in the "C"
-// locale (leading blanks skipped, the longest prefix that forms a number
-// used, no number giving 0), then truncated toward zero. A value beyond the
-// range of an int, infinite or not a number gives INT_MIN or INT_MAX, which
-// no reader accepts.
+// A settings value as a decimal number: read like the C library's strtod in
+// the "C" locale (leading blanks skipped, the longest prefix that forms a
+// decimal number used, no number giving 0), then truncated toward zero. A
+// value beyond the range of an int gives INT_MIN or INT_MAX, which no reader
+// accepts.
 int ReadNumber(std::string_view value);
 
 // The first `count` characters of a UTF-8 text (never half a character).

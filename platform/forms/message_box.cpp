@@ -38,6 +38,9 @@ BoxAnswer ShowBox(QWidget* owner, const BoxRequest& request)
 
     QMessageBox box(ToQt(request.icon), QString::fromStdString(request.caption), QString::fromStdString(request.text),
         QMessageBox::NoButton, owner);
+    // Texts may come from outside (a web page, a file name): show them as
+    // they stand, never as markup.
+    box.setTextFormat(Qt::PlainText);
     switch (request.buttons) {
     case BoxButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);

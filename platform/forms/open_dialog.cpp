@@ -41,8 +41,10 @@ std::optional<std::filesystem::path> ChooseFileToOpen(QWidget* owner, const Open
         return Handler()(request);
     const QString filter
         = QString::fromStdString(request.filterName + " (" + CaseBlindPattern(request.extension) + ")");
-    const QString chosen = QFileDialog::getOpenFileName(
-        owner, QString::fromStdString(request.caption), QString::fromStdString(request.folder), filter);
+    // The filter's own text is shown as it stands; the case-blind pattern
+    // behind it stays out of sight.
+    const QString chosen = QFileDialog::getOpenFileName(owner, QString::fromStdString(request.caption),
+        QString::fromStdString(request.folder), filter, nullptr, QFileDialog::HideNameFilterDetails);
     if (chosen.isEmpty())
         return std::nullopt;
     return std::filesystem::path(chosen.toStdString());

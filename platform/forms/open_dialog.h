@@ -13,7 +13,7 @@ namespace platform::forms {
 struct OpenDialogRequest {
     std::string caption;
     std::string folder; // where the dialog starts; empty: the current folder
-    std::string filterName; // the filter's text, e.g. "Templates"
+    std::string filterName; // the filter's text as shown, e.g. "Templates (*.tpl)"
     std::string extension; // e.g. ".tpl", matched ignoring case
 };
 

@@ -10,11 +10,16 @@
 #include "platform/profile.h"
 #include "platform/shell.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <array>
 #include <optional>
@@ -134,6 +139,21 @@ TEST_F(FormTest, SaveWritesHistoriesByTheirRules)
         EXPECT_EQ(Entries(form->Host), c.listAfter);
         EXPECT_EQ(Text(form->Host->currentText()), c.newText);
     }
+}
+
+TEST_F(FormTest, EnterKeepsTheTypedTextThatDiffersFromAnEntryOnlyInCase)
+{
+    WriteIni("[config]\r\n40=Anna\r\n41=Ben\r\n");
+    auto form = MakeForm();
+    form->Host->setEditText("anna");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->Host->lineEdit(), &press);
+    EXPECT_EQ(Text(form->Host->currentText()), "anna");
+
+    form->Button3->click();
+    EXPECT_EQ(Key(IniPath(), "config", 40), "anna");
+    EXPECT_EQ(Key(IniPath(), "config", 41), "Anna");
+    EXPECT_EQ(Key(IniPath(), "config", 42), "Ben");
 }
 
 TEST_F(FormTest, FirstSaveWritesOnlyTheShownTextsOfTheHistories)
@@ -307,11 +327,52 @@ TEST_F(FormTest, LoadTplTakesTheFileNameAloneAndCancelKeepsIt)
     // Not written until "Save".
     EXPECT_FALSE(Key(IniPath(), "config", 60));
 
+    // The next opening starts at the file chosen last, also after a cancel.
     answer.reset();
     form->Button5->click();
+    EXPECT_EQ(asked->folder, "/some/where/Liga Cup.TPL");
     EXPECT_EQ(form->TemplateName(), "Liga Cup.TPL");
+    form->Button5->click();
+    EXPECT_EQ(asked->folder, "/some/where/Liga Cup.TPL");
     form->Button3->click();
     EXPECT_EQ(Key(IniPath(), "config", 60), "Liga Cup.TPL");
+}
+
+TEST_F(FormTest, LoadTplDialogNamesItsFilter)
+{
+    auto form = MakeForm();
+    // The real dialog, cancelled as soon as it shows.
+    platform::forms::SetOpenDialogHandler({});
+    QString filter;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (const auto* types = dialog->findChild<QComboBox*>("fileTypeCombo"))
+            filter = types->currentText();
+        dialog->reject();
+    });
+    poll.start();
+    form->Button5->click();
+    poll.stop();
+    EXPECT_EQ(Text(filter), "Vennick Templates (*.tpl)");
+    EXPECT_EQ(form->TemplateName(), "no Template");
+}
+
+TEST_F(FormTest, TemplateCaptionShowsTheNameAsItStands)
+{
+    // A name that reads like markup must still be shown character for
+    // character, not formatted.
+    const QString name = "<i></i>league.tpl";
+    WriteIni("[config]\r\n60=" + Text(name) + "\r\n");
+    auto form = MakeForm();
+    ASSERT_EQ(form->Template->text(), name);
+    const QFontMetrics metrics(form->Template->font());
+    const int whole = metrics.horizontalAdvance(name);
+    const int tail = metrics.horizontalAdvance("league.tpl");
+    EXPECT_GT(form->Template->sizeHint().width(), (whole + tail) / 2);
 }
 
 TEST_F(FormTest, LinksOpenTheirAddresses)

@@ -2,8 +2,14 @@
 // and in a message box; the fixed message when the page cannot be had.
 #include "panel_fixture.h"
 
+#include "platform/forms/message_box.h"
+
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -76,6 +82,42 @@ TEST_F(IpButtonTest, EmptyAddressIsStillCopiedAndShown)
     EXPECT_EQ(messages_, std::vector<std::string> { "" });
     EXPECT_EQ(form->ExternalIP(), "");
     EXPECT_EQ(Text(QGuiApplication::clipboard()->text()), "");
+}
+
+TEST_F(IpButtonTest, AddressThatReadsLikeMarkupIsShownAsItStands)
+{
+    auto form = MakeForm();
+    const QString address = "<i></i>198.51.100.4";
+    web_.Serve(common::kIpPagePath, 200, "<IP>" + Text(address) + "</IP>");
+
+    // The real message box, closed as soon as it shows.
+    platform::forms::SetBoxHandler({});
+    QString shown;
+    int shownWidth = 0;
+    QFont shownFont;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (const auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+            shown = label->text();
+            shownWidth = label->sizeHint().width();
+            shownFont = label->font();
+        }
+        box->done(QMessageBox::Ok);
+    });
+    poll.start();
+    form->Button4->click();
+    poll.stop();
+
+    ASSERT_EQ(shown, address);
+    const QFontMetrics metrics(shownFont);
+    const int whole = metrics.horizontalAdvance(address);
+    const int tail = metrics.horizontalAdvance("198.51.100.4");
+    EXPECT_GT(shownWidth, (whole + tail) / 2) << "the address was shown formatted";
+    EXPECT_EQ(form->ExternalIP(), Text(address));
 }
 
 } // namespace

@@ -75,7 +75,14 @@ TEST(IniText, NumbersReadLikeStrtodAndTruncateTowardZero)
         { "abc", 0 },
         { "", 0 },
         { "1e1", 10 },
-        { "0x0F", 15 },
+        { "0x0F", 0 },
+        { " -0X1p3", 0 },
+        { "nan", 0 },
+        { "inf", 0 },
+        { "-infinity", 0 },
+        { "1e", 1 },
+        { "+2.5e+1x", 25 },
+        { "-", 0 },
         { ".5", 0 },
         { "-0.9", 0 },
         { "99", 99 },
@@ -84,11 +91,6 @@ TEST(IniText, NumbersReadLikeStrtodAndTruncateTowardZero)
     };
     for (const auto& [text, number] : cases)
         EXPECT_EQ(ReadNumber(text), number) << text;
-    // "nan" and "inf" are numbers to strtod, but none the panel accepts.
-    for (const char* text : { "nan", "inf", "-inf" }) {
-        const int number = ReadNumber(text);
-        EXPECT_TRUE(number == INT_MAX || number == INT_MIN) << text;
-    }
 }
 
 TEST(IniText, WindowsCodePageTextBecomesUtf8)
