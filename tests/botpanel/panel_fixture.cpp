@@ -4,29 +4,15 @@
 #include "platform/forms/message_box.h"
 #include "platform/forms/open_dialog.h"
 #include "platform/shell.h"
+#include "tests/support/qt/test_application.h"
 
 #include <QApplication>
-#include <QThread>
 
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
 
 namespace botpanel::testing {
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 std::string Text(const QString& text)
 {
@@ -35,18 +21,8 @@ std::string Text(const QString& text)
 
 void PanelTest::SetUpTestSuite()
 {
-    if (QApplication::instance())
-        return;
     // The real X display of the test, so other X clients see the clipboard.
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    // No session bus: without this, the toolkit's D-Bus thread would try to
-    // launch one for the test's X display.
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    static int argc = 1;
-    static char name[] = "botpanel_tests";
-    static char* argv[] = { name, nullptr };
-    auto* application = new QApplication(argc, argv);
-    application->setQuitOnLastWindowClosed(false);
+    testsupport::StartTestApplication("botpanel_tests", testsupport::TestDisplay::X);
     QApplication::setApplicationName(kPanelCaption);
 }
 

@@ -31,7 +31,7 @@
 #include "platform/codec.h"
 #include "platform/registry.h"
 #include "platform/window.h"
-#include "scoped_env.h"
+#include "tests/support/env/scoped_env.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 #include "tests/support/servers/time_server.h"
@@ -225,9 +225,9 @@ protected:
     fs::path current_ = root_.File("current");
     fs::path windows_ = root_.File("windows");
     fs::path runtime_ = root_.File("runtime");
-    test::ScopedEnv windir_ { "windir", windows_.string() };
-    test::ScopedEnv registry_ { "HARBINET_REGISTRY_DIR", root_.File("registry") };
-    test::ScopedEnv runtime_dir_ { "XDG_RUNTIME_DIR", runtime_.string() };
+    testsupport::ScopedEnv windir_ { "windir", windows_.string() };
+    testsupport::ScopedEnv registry_ { "HARBINET_REGISTRY_DIR", root_.File("registry") };
+    testsupport::ScopedEnv runtime_dir_ { "XDG_RUNTIME_DIR", runtime_.string() };
     std::string temp_log_ = (windows_ / "system32" / kTempLogName).string();
     test::NetNamespace ns_;
     std::unique_ptr<testsupport::TimeServer> time_;

@@ -1,12 +1,9 @@
 #include "monitor_form_fixture.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
-#include <QThread>
 
-#include <chrono>
 #include <fstream>
 #include <unistd.h>
 
@@ -14,48 +11,13 @@
 #include "lagmonitor/log_decoder.h"
 #include "platform/shell.h"
 #include "tests/support/local_time.h"
+#include "tests/support/qt/test_application.h"
 
 namespace lagmonitor::testing {
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-ScopedEnv::ScopedEnv(const char* name, const std::string& value)
-    : name_(name)
-{
-    if (const char* old = std::getenv(name))
-        previous_ = old;
-    ::setenv(name, value.c_str(), 1);
-}
-
-ScopedEnv::~ScopedEnv()
-{
-    if (previous_)
-        ::setenv(name_.c_str(), previous_->c_str(), 1);
-    else
-        ::unsetenv(name_.c_str());
-}
-
 void MonitorFormTest::SetUpTestSuite()
 {
-    if (QApplication::instance())
-        return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "lagmonitor_form_tests";
-    static char* argv[] = { name, nullptr };
-    auto* application = new QApplication(argc, argv);
-    application->setQuitOnLastWindowClosed(false);
+    testsupport::StartTestApplication("lagmonitor_form_tests", testsupport::TestDisplay::Offscreen);
 }
 
 void MonitorFormTest::SetUp()

@@ -15,6 +15,8 @@
 #include "lagmonitor/unit1.h"
 #include "lagmonitor/unit2.h"
 #include "platform/forms/message_box.h"
+#include "tests/support/env/scoped_env.h"
+#include "tests/support/qt/wait_until.h"
 #include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
@@ -22,21 +24,8 @@
 
 namespace lagmonitor::testing {
 
-// Lets the window handle its messages until done() holds or the time is up.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
-
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> previous_;
-};
+using testsupport::ScopedEnv;
+using testsupport::WaitUntil;
 
 // A monitor window in the test's process (Qt's offscreen platform) with
 // everything it reaches pointed at loopback servers and a temporary folder:

@@ -8,10 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,11 +23,10 @@
 #include "lagmonitor/consent.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "tests/support/process/child_process.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 #include "tests/support/servers/time_server.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,50 +34,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr const char* kCaption = "Pingrove - Version: 1.8 - International";
-
-// A program started without a shell; killed when the test ends.
-class Program {
-public:
-    explicit Program(const std::string& path, std::vector<std::string> args = {})
-    {
-        std::vector<std::string> argv { path };
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> raw;
-        for (std::string& a : argv)
-            raw.push_back(a.data());
-        raw.push_back(nullptr);
-        if (::posix_spawnp(&pid_, path.c_str(), nullptr, nullptr, raw.data(), environ) != 0)
-            pid_ = -1;
-    }
-    ~Program()
-    {
-        if (pid_ > 0 && !exitCode_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    int pid() const { return pid_; }
-
-    std::optional<int> WaitForExit(std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!exitCode_ && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_)
-                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            else
-                std::this_thread::sleep_for(10ms);
-        }
-        return exitCode_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<int> exitCode_;
-};
 
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
@@ -304,9 +256,10 @@ protected:
     // A window manager, and with tray a tray host, on the test's display.
     void StartDesktop(bool tray)
     {
-        helpers_.push_back(std::make_unique<Program>("openbox", std::vector<std::string> { "--sm-disable" }));
+        helpers_.push_back(
+            std::make_unique<testsupport::ChildProcess>(std::vector<std::string> { "openbox", "--sm-disable" }));
         if (tray) {
-            helpers_.push_back(std::make_unique<Program>("trayer"));
+            helpers_.push_back(std::make_unique<testsupport::ChildProcess>(std::vector<std::string> { "trayer" }));
             ASSERT_TRUE(WaitFor([&] { return TrayHostRuns(); }, 10s));
         }
         std::this_thread::sleep_for(500ms);
@@ -340,21 +293,21 @@ protected:
     std::unique_ptr<testsupport::TimeServer> timeServer_;
     std::unique_ptr<testsupport::LoopbackHttpServer> web_;
     std::unique_ptr<testsupport::ScopedSettings> settings_;
-    std::vector<std::unique_ptr<Program>> helpers_;
+    std::vector<std::unique_ptr<testsupport::ChildProcess>> helpers_;
     Desktop desktop_;
 };
 
 TEST_F(MonitorProgramTest, ASecondStartRestoresTheFirstAndEndsWithZero)
 {
     StartDesktop(false);
-    Program first(Copy("a"));
+    testsupport::ChildProcess first({ Copy("a") });
     std::optional<platform::WindowHandle> window;
     ASSERT_TRUE(WaitFor([&] { return (window = MonitorWindow(first.pid())).has_value(); }, 15s));
 
     // Without a tray host, minimising leaves the window minimised as usual.
     ASSERT_NO_FATAL_FAILURE(MinimiseWhenShown(first.pid(), *window, [&] { return platform::IsIconic(*window); }));
 
-    Program second(Copy("a"));
+    testsupport::ChildProcess second({ Copy("a") });
     EXPECT_EQ(second.WaitForExit(10s), 0);
     EXPECT_TRUE(WaitFor([&] { return !platform::IsIconic(*window); }, 5s));
     EXPECT_FALSE(first.WaitForExit(200ms));
@@ -363,9 +316,9 @@ TEST_F(MonitorProgramTest, ASecondStartRestoresTheFirstAndEndsWithZero)
 TEST_F(MonitorProgramTest, ACopyInAnotherFolderRunsOnItsOwn)
 {
     StartDesktop(false);
-    Program first(Copy("a"));
+    testsupport::ChildProcess first({ Copy("a") });
     ASSERT_TRUE(WaitFor([&] { return MonitorWindow(first.pid()).has_value(); }, 15s));
-    Program copy(Copy("b"));
+    testsupport::ChildProcess copy({ Copy("b") });
     EXPECT_TRUE(WaitFor([&] { return !desktop_.CaptionWindowsOf(copy.pid()).empty(); }, 15s));
     EXPECT_FALSE(copy.WaitForExit(0ms));
     EXPECT_FALSE(first.WaitForExit(0ms));
@@ -374,7 +327,7 @@ TEST_F(MonitorProgramTest, ACopyInAnotherFolderRunsOnItsOwn)
 TEST_F(MonitorProgramTest, MinimisingGoesToTheTrayAndALeftClickBringsItBack)
 {
     StartDesktop(true);
-    Program monitor(Copy("a"));
+    testsupport::ChildProcess monitor({ Copy("a") });
     std::optional<platform::WindowHandle> window;
     ASSERT_TRUE(WaitFor([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 15s));
     // The update check has run (one second after start-up) before the minimise.
@@ -407,7 +360,7 @@ TEST_F(MonitorProgramTest, ADeclinedNoticeEndsTheProgramWithoutItsWindow)
 {
     StartDesktop(false);
     fs::remove_all(folder_ / "registry");
-    Program monitor(Copy("a"));
+    testsupport::ChildProcess monitor({ Copy("a") });
     std::vector<Window> notice;
     ASSERT_TRUE(WaitFor(
         [&] {
