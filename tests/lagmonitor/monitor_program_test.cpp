@@ -23,6 +23,7 @@
 #include "lagmonitor/consent.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "tests/support/desktop/tray_host.h"
 #include "tests/support/process/child_process.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
@@ -243,7 +244,8 @@ protected:
 
     void TearDown() override
     {
-        helpers_.clear();
+        trayHost_.reset();
+        windowManager_.reset();
         settings_.reset();
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
@@ -256,24 +258,13 @@ protected:
     // A window manager, and with tray a tray host, on the test's display.
     void StartDesktop(bool tray)
     {
-        helpers_.push_back(
-            std::make_unique<testsupport::ChildProcess>(std::vector<std::string> { "openbox", "--sm-disable" }));
+        windowManager_
+            = std::make_unique<testsupport::ChildProcess>(std::vector<std::string> { "openbox", "--sm-disable" });
         if (tray) {
-            helpers_.push_back(std::make_unique<testsupport::ChildProcess>(std::vector<std::string> { "trayer" }));
-            ASSERT_TRUE(WaitFor([&] { return TrayHostRuns(); }, 10s));
+            trayHost_ = std::make_unique<testsupport::TrayHost>();
+            ASSERT_TRUE(trayHost_->WaitUntilReady(10s));
         }
         std::this_thread::sleep_for(500ms);
-    }
-
-    bool TrayHostRuns()
-    {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display)
-            return false;
-        const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
-        const bool owned = XGetSelectionOwner(display, selection) != None;
-        XCloseDisplay(display);
-        return owned;
     }
 
     // Waits until the window manager shows the window, then minimises it as
@@ -293,7 +284,8 @@ protected:
     std::unique_ptr<testsupport::TimeServer> timeServer_;
     std::unique_ptr<testsupport::LoopbackHttpServer> web_;
     std::unique_ptr<testsupport::ScopedSettings> settings_;
-    std::vector<std::unique_ptr<testsupport::ChildProcess>> helpers_;
+    std::unique_ptr<testsupport::ChildProcess> windowManager_;
+    std::unique_ptr<testsupport::TrayHost> trayHost_;
     Desktop desktop_;
 };
 

@@ -183,4 +183,17 @@ bool Viewable(unsigned long window)
     return viewable;
 }
 
+std::optional<platform::WindowHandle> WaitForWindow(
+    const std::string& title, std::optional<int> pid, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto window = platform::FindWindow(std::nullopt, title);
+        if (window && (!pid || platform::WindowProcessId(*window) == *pid) && Viewable(*window))
+            return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
 } // namespace launcher::testing

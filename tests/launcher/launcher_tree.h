@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/window.h"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -68,5 +70,11 @@ void FakeClick(int x, int y, unsigned button, int clicks);
 
 // True when the window is mapped and all its ancestors are.
 bool Viewable(unsigned long window);
+
+// The topmost window of that title, of that process when given, once it is
+// shown (the toolkit's hidden helper windows may bear the same title); none
+// when it does not show within the time.
+std::optional<platform::WindowHandle> WaitForWindow(
+    const std::string& title, std::optional<int> pid, std::chrono::milliseconds timeout);
 
 } // namespace launcher::testing

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <thread>
 
 namespace launcher::testing {
 namespace {
@@ -19,18 +18,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kPanelCaption = "Vennick GUI by Tarrow";
-
-std::optional<platform::WindowHandle> WaitForShownWindow(const std::string& title, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const auto window = platform::FindWindow(std::nullopt, title);
-        if (window && Viewable(*window))
-            return window;
-        std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
-}
 
 // The processes running that very file.
 std::vector<int> ProcessesOf(const fs::path& program)
@@ -58,7 +45,7 @@ TEST(RealPanel, StartedFromTheLauncherItComesUpAndALaterLaunchBringsItToTheFront
     std::optional<int> panelPid;
     {
         testsupport::ChildProcess first({ launcher.string(), "-Vennick" });
-        const auto window = WaitForShownWindow(kPanelCaption, 20s);
+        const auto window = WaitForWindow(kPanelCaption, std::nullopt, 20s);
         ASSERT_TRUE(window) << "the panel's window did not come up";
         panelPid = platform::WindowProcessId(*window);
         ASSERT_TRUE(panelPid);
@@ -66,12 +53,12 @@ TEST(RealPanel, StartedFromTheLauncherItComesUpAndALaterLaunchBringsItToTheFront
         EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(*panelPid) + "/cwd"), tree.appDir() / "Vennick");
     }
     testsupport::ChildProcess other({ STANDIN_TOOL_PATH, "--window", "Other" });
-    const auto otherWindow = WaitForShownWindow("Other", 5s);
+    const auto otherWindow = WaitForWindow("Other", std::nullopt, 5s);
     ASSERT_TRUE(otherWindow);
     platform::BringToFront(*otherWindow);
 
     testsupport::ChildProcess second({ launcher.string(), "-Vennick" });
-    EXPECT_TRUE(WaitForShownWindow("Fifa 07 Harbinet", 10s));
+    EXPECT_TRUE(WaitForWindow("Fifa 07 Harbinet", std::nullopt, 10s));
     const auto panelWindow = platform::FindWindow(std::nullopt, kPanelCaption);
     ASSERT_TRUE(panelWindow);
     EXPECT_EQ(FocusedWindow(), *panelWindow);

@@ -19,21 +19,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kLauncherCaption = "Fifa 07 Harbinet";
 
-// The topmost window of that title, of that process when given, once it is
-// shown (the toolkit's hidden helper windows may bear the same title).
-std::optional<platform::WindowHandle> WaitForWindow(
-    const std::string& title, std::optional<int> pid, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const auto window = platform::FindWindow(std::nullopt, title);
-        if (window && (!pid || platform::WindowProcessId(*window) == *pid) && Viewable(*window))
-            return window;
-        std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
-}
-
 class LauncherProgramTest : public ::testing::Test {
 protected:
     std::size_t IpRequests() const

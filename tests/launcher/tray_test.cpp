@@ -3,6 +3,7 @@
 #include "platform/instance_lock.h"
 #include "platform/window.h"
 #include "tests/launcher/launcher_tree.h"
+#include "tests/support/desktop/tray_host.h"
 #include "tests/support/process/child_process.h"
 #include "tests/support/qt/test_application.h"
 #include "tests/support/qt/wait_until.h"
@@ -28,25 +29,24 @@ protected:
     static void SetUpTestSuite()
     {
         // The tray stands at the top left, so the icon is where Qt says.
-        trayer_
-            = new testsupport::ChildProcess({ "trayer", "--edge", "top", "--widthtype", "request", "--align", "left" });
+        trayHost_ = new testsupport::TrayHost({ "--edge", "top", "--widthtype", "request", "--align", "left" });
         testsupport::StartTestApplication("Harbinet07", testsupport::TestDisplay::X);
     }
     static void TearDownTestSuite()
     {
-        delete trayer_;
-        trayer_ = nullptr;
+        delete trayHost_;
+        trayHost_ = nullptr;
     }
 
-    static testsupport::ChildProcess* trayer_;
+    static testsupport::TrayHost* trayHost_;
     LauncherTree tree_;
 };
 
-testsupport::ChildProcess* TrayTest::trayer_ = nullptr;
+testsupport::TrayHost* TrayTest::trayHost_ = nullptr;
 
 TEST_F(TrayTest, TheIconLivesInTheTrayAndMinimisingHidesTheWindowUntilADoubleClickOnIt)
 {
-    ASSERT_TRUE(trayer_ && trayer_->started());
+    ASSERT_TRUE(trayHost_ && trayHost_->started());
     ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10s)) << "no tray host";
     TMainForm form(tree_.appDir());
     ASSERT_TRUE(form.TrayIcon1->isVisible());

@@ -1,0 +1,45 @@
+#include "tray_host.h"
+
+#include <X11/Xlib.h>
+
+#include <thread>
+
+namespace testsupport {
+namespace {
+
+std::vector<std::string> TrayerArgv(std::vector<std::string> options)
+{
+    options.insert(options.begin(), "trayer");
+    return options;
+}
+
+bool TraySelectionOwned()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+    const bool owned = XGetSelectionOwner(display, selection) != None;
+    XCloseDisplay(display);
+    return owned;
+}
+
+} // namespace
+
+TrayHost::TrayHost(std::vector<std::string> options)
+    : process_(TrayerArgv(std::move(options)))
+{
+}
+
+bool TrayHost::WaitUntilReady(std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!TraySelectionOwned()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+} // namespace testsupport
