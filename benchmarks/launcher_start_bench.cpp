@@ -5,6 +5,7 @@
 // back; the goal is at most 3 s in every case.
 #include "benchmarks/timing_stats.h"
 #include "platform/window.h"
+#include "tests/support/servers/black_hole.h"
 #include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
@@ -33,11 +34,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 5;
 constexpr auto kGiveUp = std::chrono::seconds(30);
 constexpr const char* kCaption = "Fifa 07 Harbinet";
-
-// The address the launcher is given inside its own network namespace: routed
-// to the namespace's loopback device, where nothing takes it, so every packet
-// is dropped without an answer.
-constexpr const char* kBlackHoleHost = "10.200.0.2";
 
 pid_t Start(const std::vector<std::string>& command)
 {
@@ -146,10 +142,8 @@ int main(int argc, char** argv)
         Report("web host accepting, never answering", { launcher });
     }
     {
-        testsupport::ScopedSettings settings({ { "SuiteWebHost", std::string(kBlackHoleHost) } });
-        Report("web host black-holed (own network namespace)",
-            { "unshare", "--net", "sh", "-c", "ip link set lo up && ip route add 10.200.0.0/24 dev lo && exec \"$0\"",
-                launcher });
+        testsupport::ScopedSettings settings({ { "SuiteWebHost", std::string(testsupport::kBlackHoleAddress) } });
+        Report("web host black-holed (own network namespace)", testsupport::InBlackHoleNetwork({ launcher }));
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);

@@ -1,6 +1,7 @@
 #include "panel_process.h"
 
 #include "platform/window.h"
+#include "tests/support/servers/black_hole.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -46,15 +47,11 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
 
 PanelProcess::PanelProcess(const PanelStart& start)
 {
-    std::vector<std::string> argv;
+    std::vector<std::string> argv = { start.program.string() };
+    if (start.blackHoleNetwork)
+        argv = testsupport::InBlackHoleNetwork(argv);
     if (start.asNobody)
-        argv = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
-    if (start.blackHoleNetwork) {
-        const std::vector<std::string> wrapper = { "/usr/bin/unshare", "--net", "/bin/sh", "-c",
-            "ip link set lo up && ip route add 10.254.0.0/24 dev lo && exec \"$0\"" };
-        argv.insert(argv.end(), wrapper.begin(), wrapper.end());
-    }
-    argv.push_back(start.program.string());
+        argv.insert(argv.begin(), { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" });
     std::vector<std::string> variables = Environment(start.environment);
     auto argvPointers = Pointers(argv);
     auto environmentPointers = Pointers(variables);

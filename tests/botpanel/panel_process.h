@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/servers/black_hole.h"
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -23,7 +25,7 @@ struct PanelStart {
 };
 
 // The address in the black-hole network that nothing answers.
-inline constexpr const char* kBlackHoleAddress = "10.254.0.2";
+using testsupport::kBlackHoleAddress;
 
 // The panel program, started without a shell on the caller's X display with
 // Qt's X platform; killed when the object goes.
