@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "lagmonitor/hash.h"
 #include "lagmonitor/log_decoder.h"
 #include "lagmonitor/stream_errors.h"
 #include "openssl_blowfish.h"
-#include "temp_folder.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace lagmonitor {
 namespace {
@@ -333,7 +334,7 @@ TEST(TCipher, ConstructionAndDestructionWipeEveryArea)
 
 class CipherFiles : public ::testing::Test {
 protected:
-    test::TempFolder folder_;
+    testsupport::ScratchFolder folder_;
 };
 
 TEST_F(CipherFiles, EncryptedFileHasTheLogsLengthAndDecodesByTheReadersRule)

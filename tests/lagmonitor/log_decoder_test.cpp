@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "lagmonitor/cipher.h"
 #include "lagmonitor/coder_decoder.h"
-#include "temp_folder.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace lagmonitor {
 namespace {
@@ -44,7 +45,7 @@ TEST(DecodeStoredLine, GivesThePlainLineBack)
 
 TEST(ReadLogFile, ReadsBackEveryLineOfAnEncryptedLog)
 {
-    test::TempFolder folder;
+    testsupport::ScratchFolder folder;
     const std::vector<std::string> lines = {
         "s: Version: 1.8",
         "p: 12:00:05 - Reply from 127.0.0.1: bytes=32 time=12ms",

@@ -5,10 +5,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "file_bytes.h"
 #include "lagmonitor/log_decoder.h"
 #include "lagmonitor/log_writer.h"
-#include "temp_folder.h"
 #include "tests/patcher/crlf_lines.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace lagmonitor::test {
 
@@ -65,7 +66,7 @@ protected:
     std::string clocktime = "12:00:05";
     std::string actualtime = "14.03.2007 19:22:05";
     int stops = 0;
-    TempFolder folder_;
+    testsupport::ScratchFolder folder_;
     std::filesystem::path previous_;
     std::filesystem::path current_;
     std::filesystem::path system_;

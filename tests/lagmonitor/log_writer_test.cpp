@@ -131,7 +131,7 @@ TEST_F(LogWriterTest, NextLogNameSkipsEveryTakenName)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder folder;
+        testsupport::ScratchFolder folder;
         for (const std::string& name : c.taken) {
             if (name.back() == '/')
                 std::filesystem::create_directory(folder.File(name.substr(0, name.size() - 1)));

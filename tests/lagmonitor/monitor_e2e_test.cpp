@@ -221,7 +221,7 @@ protected:
         EXPECT_TRUE(test::FolderNames(current_).empty());
     }
 
-    test::TempFolder root_;
+    testsupport::ScratchFolder root_;
     fs::path current_ = root_.File("current");
     fs::path windows_ = root_.File("windows");
     fs::path runtime_ = root_.File("runtime");

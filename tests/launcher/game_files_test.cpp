@@ -1,8 +1,8 @@
 #include "launcher/frame_rate.h"
 #include "launcher/game_backup.h"
 #include "launcher/game_language.h"
-#include "tests/patcher/scratch_folder.h"
 #include "tests/platform/child_program.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/support/nobody/as_nobody.h"
 
 #include <gtest/gtest.h>
