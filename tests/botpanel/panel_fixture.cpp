@@ -10,7 +10,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace botpanel::testing {
 
@@ -28,12 +27,6 @@ void PanelTest::SetUpTestSuite()
 
 void PanelTest::SetUp()
 {
-    previousFolder_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path()
-        / ("botpanel-" + std::to_string(::getpid()) + "-"
-            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
     std::filesystem::current_path(folder_);
 
     web_.Serve(common::kIpPagePath, 200, std::string("<html><body><IP>") + kTestIp + "</IP></body></html>");
@@ -64,10 +57,7 @@ void PanelTest::TearDown()
     platform::forms::SetBoxHandler({});
     platform::forms::SetOpenDialogHandler({});
     platform::SetShellOpenHandler({});
-    std::filesystem::current_path(previousFolder_);
     settings_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 std::unique_ptr<TVennickMainGUI> PanelTest::MakeForm()

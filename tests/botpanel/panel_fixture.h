@@ -2,6 +2,7 @@
 
 #include "botpanel/guimain.h"
 #include "common/external_ip.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/support/qt/wait_until.h"
 #include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/loopback_http_server.h"
@@ -55,8 +56,9 @@ protected:
     void WriteIni(const std::string& content) const;
     std::string ReadIni() const;
 
-    std::filesystem::path folder_;
-    std::filesystem::path previousFolder_;
+    // The current folder while the test runs; put back and removed after it.
+    testsupport::ScratchFolder scratch_;
+    const std::filesystem::path folder_ = scratch_.path();
     testsupport::LoopbackHttpServer web_;
     std::unique_ptr<testsupport::DaytimeServer> daytime_;
     std::unique_ptr<testsupport::ScopedSettings> settings_;

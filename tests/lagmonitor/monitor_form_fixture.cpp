@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include <fstream>
-#include <unistd.h>
 
 #include "lagmonitor/consent.h"
 #include "lagmonitor/log_decoder.h"
@@ -22,11 +21,6 @@ void MonitorFormTest::SetUpTestSuite()
 
 void MonitorFormTest::SetUp()
 {
-    previousFolder_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path()
-        / ("lagmonitor-form-" + std::to_string(::getpid()) + "-"
-            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "system32");
     std::filesystem::current_path(folder_);
     registryDir_ = std::make_unique<ScopedEnv>("HARBINET_REGISTRY_DIR", (folder_ / "registry").string());
@@ -60,9 +54,6 @@ void MonitorFormTest::TearDown()
     platform::SetShellOpenHandler({});
     settings_.reset();
     registryDir_.reset();
-    std::filesystem::current_path(previousFolder_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 void MonitorFormTest::UseSettings(

@@ -16,6 +16,7 @@
 #include "lagmonitor/unit2.h"
 #include "platform/forms/message_box.h"
 #include "tests/support/env/scoped_env.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/support/qt/wait_until.h"
 #include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/loopback_http_server.h"
@@ -54,8 +55,9 @@ protected:
     static void Choose(TForm1& form, int row);
     static void Type(QWidget* widget, const std::string& text);
 
-    std::filesystem::path folder_;
-    std::filesystem::path previousFolder_;
+    // The current folder while the test runs; put back and removed after it.
+    testsupport::ScratchFolder scratch_;
+    const std::filesystem::path folder_ = scratch_.path();
     std::unique_ptr<ScopedEnv> registryDir_;
     std::unique_ptr<testsupport::TimeServer> timeServer_;
     std::time_t serverTime_ = 0;

@@ -24,6 +24,7 @@
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "tests/support/desktop/tray_host.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/support/process/child_process.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
@@ -210,10 +211,6 @@ class MonitorProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path()
-            / ("lagmonitor-program-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
         for (const char* sub : { "a", "b", "run", "windows", "registry" })
             fs::create_directories(folder_ / sub);
         ::chmod((folder_ / "run").c_str(), 0700);
@@ -247,8 +244,6 @@ protected:
         trayHost_.reset();
         windowManager_.reset();
         settings_.reset();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     static void Set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
@@ -280,7 +275,8 @@ protected:
         FAIL() << "the window was not minimised";
     }
 
-    fs::path folder_;
+    testsupport::ScratchFolder scratch_;
+    const fs::path folder_ = scratch_.path();
     std::unique_ptr<testsupport::TimeServer> timeServer_;
     std::unique_ptr<testsupport::LoopbackHttpServer> web_;
     std::unique_ptr<testsupport::ScopedSettings> settings_;
