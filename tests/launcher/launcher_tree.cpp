@@ -75,21 +75,12 @@ LauncherTree::LauncherTree()
         { "QT_QPA_PLATFORM", "xcb" },
         { "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent" },
     };
-    for (const auto& [name, value] : variables) {
-        const char* previous = std::getenv(name);
-        savedEnvironment_.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
-        ::setenv(name, value.c_str(), 1);
-    }
+    for (const auto& [name, value] : variables)
+        environment_.emplace_back(name, value);
 }
 
 LauncherTree::~LauncherTree()
 {
-    for (const auto& [name, value] : savedEnvironment_) {
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
     std::error_code ignored;
     fs::remove_all(root_, ignored);
 }

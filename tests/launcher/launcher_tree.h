@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/window.h"
+#include "tests/support/env/scoped_env.h"
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -57,7 +59,7 @@ private:
     std::filesystem::path gameDir_;
     std::filesystem::path toolsOnPath_;
     std::filesystem::path records_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+    std::deque<testsupport::ScopedEnv> environment_;
 };
 
 // The X window that holds the input focus on the test's display; 0 without
