@@ -26,6 +26,7 @@
 #include "tests/support/desktop/tray_host.h"
 #include "tests/support/files/scratch_folder.h"
 #include "tests/support/process/child_process.h"
+#include "tests/support/process/poll_until.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 #include "tests/support/servers/time_server.h"
@@ -37,16 +38,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCaption = "Pingrove - Version: 1.8 - International";
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using testsupport::PollUntil;
 
 // The monitor's main window, found as the launcher finds it, when it belongs
 // to that process.
@@ -266,10 +258,10 @@ protected:
     // a user would (asked again while the manager has not taken it yet).
     void MinimiseWhenShown(int pid, platform::WindowHandle window, const std::function<bool()>& minimised)
     {
-        ASSERT_TRUE(WaitFor([&] { return !desktop_.CaptionWindowsOf(pid).empty(); }, 10s));
+        ASSERT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(pid).empty(); }, 10s));
         for (int attempt = 0; attempt < 10; ++attempt) {
             desktop_.Minimise(window);
-            if (WaitFor(minimised, 1s))
+            if (PollUntil(minimised, 1s))
                 return;
         }
         FAIL() << "the window was not minimised";
@@ -290,14 +282,14 @@ TEST_F(MonitorProgramTest, ASecondStartRestoresTheFirstAndEndsWithZero)
     StartDesktop(false);
     testsupport::ChildProcess first({ Copy("a") });
     std::optional<platform::WindowHandle> window;
-    ASSERT_TRUE(WaitFor([&] { return (window = MonitorWindow(first.pid())).has_value(); }, 15s));
+    ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(first.pid())).has_value(); }, 15s));
 
     // Without a tray host, minimising leaves the window minimised as usual.
     ASSERT_NO_FATAL_FAILURE(MinimiseWhenShown(first.pid(), *window, [&] { return platform::IsIconic(*window); }));
 
     testsupport::ChildProcess second({ Copy("a") });
     EXPECT_EQ(second.WaitForExit(10s), 0);
-    EXPECT_TRUE(WaitFor([&] { return !platform::IsIconic(*window); }, 5s));
+    EXPECT_TRUE(PollUntil([&] { return !platform::IsIconic(*window); }, 5s));
     EXPECT_FALSE(first.WaitForExit(200ms));
 }
 
@@ -305,9 +297,9 @@ TEST_F(MonitorProgramTest, ACopyInAnotherFolderRunsOnItsOwn)
 {
     StartDesktop(false);
     testsupport::ChildProcess first({ Copy("a") });
-    ASSERT_TRUE(WaitFor([&] { return MonitorWindow(first.pid()).has_value(); }, 15s));
+    ASSERT_TRUE(PollUntil([&] { return MonitorWindow(first.pid()).has_value(); }, 15s));
     testsupport::ChildProcess copy({ Copy("b") });
-    EXPECT_TRUE(WaitFor([&] { return !desktop_.CaptionWindowsOf(copy.pid()).empty(); }, 15s));
+    EXPECT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(copy.pid()).empty(); }, 15s));
     EXPECT_FALSE(copy.WaitForExit(0ms));
     EXPECT_FALSE(first.WaitForExit(0ms));
 }
@@ -317,9 +309,9 @@ TEST_F(MonitorProgramTest, MinimisingGoesToTheTrayAndALeftClickBringsItBack)
     StartDesktop(true);
     testsupport::ChildProcess monitor({ Copy("a") });
     std::optional<platform::WindowHandle> window;
-    ASSERT_TRUE(WaitFor([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 15s));
+    ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 15s));
     // The update check has run (one second after start-up) before the minimise.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(PollUntil(
         [&] {
             for (const auto& request : web_->Requests())
                 if (request.target == "/gfx/media/pingrove/version.txt")
@@ -340,8 +332,8 @@ TEST_F(MonitorProgramTest, MinimisingGoesToTheTrayAndALeftClickBringsItBack)
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
     desktop_.Click(icons.front(), 1);
-    EXPECT_TRUE(WaitFor([&] { return !desktop_.CaptionWindowsOf(monitor.pid()).empty(); }, 5s));
-    EXPECT_TRUE(WaitFor([&] { return desktop_.TrayIconsOf(monitor.pid()).empty(); }, 5s));
+    EXPECT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(monitor.pid()).empty(); }, 5s));
+    EXPECT_TRUE(PollUntil([&] { return desktop_.TrayIconsOf(monitor.pid()).empty(); }, 5s));
 }
 
 TEST_F(MonitorProgramTest, ADeclinedNoticeEndsTheProgramWithoutItsWindow)
@@ -350,7 +342,7 @@ TEST_F(MonitorProgramTest, ADeclinedNoticeEndsTheProgramWithoutItsWindow)
     fs::remove_all(folder_ / "registry");
     testsupport::ChildProcess monitor({ Copy("a") });
     std::vector<Window> notice;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(PollUntil(
         [&] {
             return !(
                 notice = desktop_.TitledWindowsOf(monitor.pid(), "Pingrove - Important Notice - License Agreement"))

@@ -1,5 +1,7 @@
 #include "tests/launcher/launcher_tree.h"
 
+#include "tests/support/process/poll_until.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
@@ -122,12 +124,13 @@ std::vector<StartRecord> LauncherTree::Records() const
 
 std::vector<StartRecord> LauncherTree::WaitForRecords(std::size_t count, std::chrono::milliseconds timeout) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::vector<StartRecord> records = Records();
-    while (records.size() < count && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        records = Records();
-    }
+    std::vector<StartRecord> records;
+    testsupport::PollUntil(
+        [&] {
+            records = Records();
+            return records.size() >= count;
+        },
+        timeout, std::chrono::milliseconds(10));
     return records;
 }
 
@@ -177,14 +180,14 @@ bool Viewable(unsigned long window)
 std::optional<platform::WindowHandle> WaitForWindow(
     const std::string& title, std::optional<int> pid, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const auto window = platform::FindWindow(std::nullopt, title);
-        if (window && (!pid || platform::WindowProcessId(*window) == *pid) && Viewable(*window))
-            return window;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
+    std::optional<platform::WindowHandle> window;
+    const bool shown = testsupport::PollUntil(
+        [&] {
+            window = platform::FindWindow(std::nullopt, title);
+            return window && (!pid || platform::WindowProcessId(*window) == *pid) && Viewable(*window);
+        },
+        timeout);
+    return shown ? window : std::nullopt;
 }
 
 } // namespace launcher::testing

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "tests/support/process/poll_until.h"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace recordertest {
 
@@ -39,14 +40,7 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 template <typename Condition>
 bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return testsupport::PollUntil(condition, timeout);
 }
 
 } // namespace recordertest

@@ -2,7 +2,7 @@
 
 #include <X11/Xlib.h>
 
-#include <thread>
+#include "tests/support/process/poll_until.h"
 
 namespace testsupport {
 namespace {
@@ -33,13 +33,7 @@ TrayHost::TrayHost(std::vector<std::string> options)
 
 bool TrayHost::WaitUntilReady(std::chrono::milliseconds timeout) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!TraySelectionOwned()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return PollUntil(TraySelectionOwned, timeout);
 }
 
 } // namespace testsupport

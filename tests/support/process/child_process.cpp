@@ -4,7 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <thread>
+#include "tests/support/process/poll_until.h"
 
 extern char** environ;
 
@@ -48,16 +48,14 @@ std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds timeout)
 {
     if (pid_ <= 0)
         return exitCode_;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!exitCode_) {
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_)
-            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        else if (std::chrono::steady_clock::now() >= deadline)
-            break;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    PollUntil(
+        [&] {
+            int status = 0;
+            if (!exitCode_ && ::waitpid(pid_, &status, WNOHANG) == pid_)
+                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return exitCode_.has_value();
+        },
+        timeout, std::chrono::milliseconds(10));
     return exitCode_;
 }
 
