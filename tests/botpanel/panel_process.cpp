@@ -1,6 +1,7 @@
 #include "panel_process.h"
 
 #include "platform/window.h"
+#include "tests/support/process/poll_until.h"
 #include "tests/support/servers/black_hole.h"
 
 #include <signal.h>
@@ -9,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <thread>
 
 extern char** environ;
 
@@ -83,14 +83,17 @@ std::optional<double> PanelProcess::WaitForWindowMs(int timeoutMs) const
 {
     if (pid_ <= 0)
         return std::nullopt;
-    const auto deadline = started_ + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const auto window = platform::FindWindow(std::nullopt, "Vennick GUI by Tarrow");
-        if (window && platform::WindowProcessId(*window) == pid_)
-            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return std::nullopt;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        started_ + std::chrono::milliseconds(timeoutMs) - std::chrono::steady_clock::now());
+    const bool shown = testsupport::PollUntil(
+        [&] {
+            const auto window = platform::FindWindow(std::nullopt, "Vennick GUI by Tarrow");
+            return window && platform::WindowProcessId(*window) == pid_;
+        },
+        left, std::chrono::milliseconds(5));
+    if (!shown)
+        return std::nullopt;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
 }
 
 } // namespace botpanel::testing
