@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "file_bytes.h"
 #include "lagmonitor/cipher.h"
 #include "lagmonitor/coder_decoder.h"
+#include "tests/support/files/file_bytes.h"
 #include "tests/support/files/scratch_folder.h"
 
 namespace lagmonitor {
@@ -56,7 +56,7 @@ TEST(ReadLogFile, ReadsBackEveryLineOfAnEncryptedLog)
     std::string log;
     for (const std::string& line : lines)
         log += StoredLine(line) + "\r\n";
-    test::WriteFile(folder.File("windows_pg.dll"), log);
+    testsupport::WriteWholeFile(folder.File("windows_pg.dll"), log);
     TCipher_Blowfish(kPassword).EncodeFileTo(folder.File("windows_pg.dll"), folder.File("7_1.pgr"));
 
     EXPECT_EQ(ReadLogFile(folder.File("7_1.pgr"), kPassword), lines);

@@ -5,10 +5,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "file_bytes.h"
 #include "lagmonitor/log_decoder.h"
 #include "lagmonitor/log_writer.h"
 #include "tests/patcher/crlf_lines.h"
+#include "tests/support/files/file_bytes.h"
 #include "tests/support/files/scratch_folder.h"
 
 namespace lagmonitor::test {
@@ -20,7 +20,7 @@ inline constexpr char kTestPassword[] = "LeaguePasswordForTests";
 inline std::vector<std::string> TempLogLines(const std::string& path)
 {
     std::vector<std::string> plain;
-    for (const std::string& stored : testsupport::CrLfLines(ReadFile(path))) {
+    for (const std::string& stored : testsupport::CrLfLines(testsupport::ReadWholeFile(path))) {
         const std::optional<std::string> line = DecodeStoredLine(stored);
         plain.push_back(line ? *line : "<undecodable>");
     }

@@ -66,10 +66,10 @@ std::vector<std::string> ChildEnvironment(const fs::path& folder)
     const std::size_t named = lsan_options.find("suppressions=");
     if (named != std::string::npos) {
         const std::size_t start = named + std::strlen("suppressions=");
-        suppressions = test::ReadFile(lsan_options.substr(start, lsan_options.find(':', start) - start));
+        suppressions = testsupport::ReadWholeFile(lsan_options.substr(start, lsan_options.find(':', start) - start));
     }
     const fs::path file = folder / "lsan.supp";
-    test::WriteFile(file.string(), suppressions + "\nleak:libdbus-1.so\n");
+    testsupport::WriteWholeFile(file.string(), suppressions + "\nleak:libdbus-1.so\n");
     environment.push_back(
         "LSAN_OPTIONS=" + lsan_options + (lsan_options.empty() ? "" : ":") + "suppressions=" + file.string());
     return environment;
@@ -217,7 +217,8 @@ protected:
             std::this_thread::sleep_for(100ms);
         ::kill(first, SIGKILL);
         ::waitpid(first, nullptr, 0);
-        ASSERT_TRUE(EachMeasurementLogged(temp_log_)) << test::ReadFile(root_.File("run1.txt")) << Joined(temp_log_);
+        ASSERT_TRUE(EachMeasurementLogged(temp_log_))
+            << testsupport::ReadWholeFile(root_.File("run1.txt")) << Joined(temp_log_);
         EXPECT_TRUE(test::FolderNames(current_).empty());
     }
 
@@ -272,11 +273,11 @@ TEST_F(MonitoredMatchTest, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
     while (!(EachMeasurementLogged(temp_log_) && Joined(temp_log_).find("s: Log resume - ") != std::string::npos)
         && std::chrono::steady_clock::now() < resumed_deadline)
         std::this_thread::sleep_for(100ms);
-    test::WriteFile(close_now, "");
-    EXPECT_EQ(WaitForEnd(second, 60s), 0) << test::ReadFile(root_.File("run2.txt"));
+    testsupport::WriteWholeFile(close_now, "");
+    EXPECT_EQ(WaitForEnd(second, 60s), 0) << testsupport::ReadWholeFile(root_.File("run2.txt"));
     EXPECT_FALSE(fs::exists(temp_log_));
     ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" })
-        << test::ReadFile(root_.File("run2.txt"));
+        << testsupport::ReadWholeFile(root_.File("run2.txt"));
 
     const std::vector<std::string> lines = ReadLogFile((current_ / "12345_1.pgr").string(), kPassword);
     ASSERT_GE(lines.size(), 4u);
@@ -313,7 +314,7 @@ TEST_F(MonitoredMatchTest, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
         lines.end());
 
     // The digest: the MD5 of the log's bytes before the digest line.
-    const std::string bytes = DecryptLog(test::ReadFile((current_ / "12345_1.pgr").string()), kPassword);
+    const std::string bytes = DecryptLog(testsupport::ReadWholeFile((current_ / "12345_1.pgr").string()), kPassword);
     const std::size_t digest_start = bytes.rfind("\r\n", bytes.size() - 3) + 2;
     EXPECT_EQ(lines.back().substr(lines.back().size() - 32),
         DigestText(platform::codec::Md5(std::string_view(bytes).substr(0, digest_start))));
@@ -332,9 +333,9 @@ TEST_F(MonitoredMatchTest, ProgramClosedWithoutANewRunFinishesTheLeftOverLog)
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!(window = ProgramWindow(program)) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(window) << test::ReadFile(root_.File("program.txt"));
+    ASSERT_TRUE(window) << testsupport::ReadWholeFile(root_.File("program.txt"));
     AskToClose(*window);
-    EXPECT_EQ(WaitForEnd(program, 30s), 0) << test::ReadFile(root_.File("program.txt"));
+    EXPECT_EQ(WaitForEnd(program, 30s), 0) << testsupport::ReadWholeFile(root_.File("program.txt"));
 
     EXPECT_FALSE(fs::exists(temp_log_));
     ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "log1.pgr" });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/files/file_bytes.h"
 #include "tests/support/process/poll_until.h"
 
 #include <chrono>
@@ -34,7 +35,7 @@ private:
     std::filesystem::path errorFile_;
 };
 
-std::string ReadWholeFile(const std::filesystem::path& path);
+using testsupport::ReadWholeFile;
 
 // Polls until the condition holds or the time is up; returns the condition.
 template <typename Condition>

@@ -1,8 +1,8 @@
 #include "tests/support/files/scratch_folder.h"
 
+#include "tests/support/files/file_bytes.h"
+
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace testsupport {
@@ -27,16 +27,13 @@ std::filesystem::path ScratchFolder::Write(const std::string& relative, const st
 {
     const std::filesystem::path file = path_ / relative;
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
+    WriteWholeFile(file, content);
     return file;
 }
 
 std::string ScratchFolder::Read(const std::string& relative) const
 {
-    std::ifstream in(path_ / relative, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return ReadWholeFile(path_ / relative);
 }
 
 } // namespace testsupport
