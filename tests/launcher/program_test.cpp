@@ -3,6 +3,7 @@
 #include "platform/window.h"
 #include "tests/launcher/launcher_tree.h"
 #include "tests/support/process/child_process.h"
+#include "tests/support/process/poll_until.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 
@@ -96,12 +97,13 @@ TEST_F(LauncherProgramTest, TwoLaunchersStartedAtTheSameInstantGiveOneWindow)
         // Whichever ends first; the other must still run a moment later.
         std::optional<int> aEnded;
         std::optional<int> bEnded;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!aEnded && !bEnded && std::chrono::steady_clock::now() < deadline) {
-            aEnded = a.WaitForExit(0ms);
-            bEnded = b.WaitForExit(0ms);
-            std::this_thread::sleep_for(10ms);
-        }
+        testsupport::PollUntil(
+            [&] {
+                aEnded = a.WaitForExit(0ms);
+                bEnded = b.WaitForExit(0ms);
+                return aEnded || bEnded;
+            },
+            10s, 10ms);
         std::this_thread::sleep_for(500ms);
         aEnded = a.WaitForExit(0ms);
         bEnded = b.WaitForExit(0ms);
