@@ -2,18 +2,14 @@
 // and in a message box; the fixed message when the page cannot be had.
 #include "panel_fixture.h"
 
+#include "tests/support/files/file_bytes.h"
+#include "tests/support/process/child_process.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <iterator>
-
-extern char** environ;
+#include <chrono>
+#include <optional>
 
 namespace botpanel::testing {
 namespace {
@@ -23,27 +19,15 @@ namespace {
 std::optional<std::string> ClipboardSeenByAnotherClient(const std::filesystem::path& folder)
 {
     const std::filesystem::path output = folder / "clipboard.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char* argv[] = { const_cast<char*>("xclip"), const_cast<char*>("-selection"), const_cast<char*>("clipboard"),
-        const_cast<char*>("-o"), nullptr };
-    pid_t pid = -1;
-    const int failed = ::posix_spawnp(&pid, "xclip", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
+    testsupport::ChildProcess xclip({ "xclip", "-selection", "clipboard", "-o" }, { .output = output });
+    if (!xclip.started())
         return std::nullopt;
-    int status = 0;
-    const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10000);
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+    std::optional<int> exitCode;
+    if (!WaitUntil([&] { return (exitCode = xclip.WaitForExit(std::chrono::milliseconds(0))).has_value(); }, 10000))
         return std::nullopt;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (*exitCode != 0)
         return std::nullopt;
-    std::ifstream in(output, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeFile(output);
 }
 
 using IpButtonTest = PanelTest;

@@ -39,7 +39,7 @@ TEST_F(LauncherProgramTest, ASwitchStartsItsToolBeforeTheWindowOpensAndLaterArgu
 {
     tree_.InstallAllTools();
     const fs::path program = tree_.InstallLauncher();
-    testsupport::ChildProcess launcher({ program.string(), "-Quaylet1.5", "-IP" }, tree_.root());
+    testsupport::ChildProcess launcher({ program.string(), "-Quaylet1.5", "-IP" }, { .folder = tree_.root() });
     const auto records = tree_.WaitForRecords(1, 10s);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].program, tree_.appDir() / "Quaylet" / "Quaylet1.52");
@@ -53,7 +53,7 @@ TEST_F(LauncherProgramTest, ASwitchStartsItsToolBeforeTheWindowOpensAndLaterArgu
 TEST_F(LauncherProgramTest, ASwitchMessageAppearsBeforeTheMainWindow)
 {
     const fs::path program = tree_.InstallLauncher();
-    testsupport::ChildProcess launcher({ program.string(), "-Vennick" }, tree_.root());
+    testsupport::ChildProcess launcher({ program.string(), "-Vennick" }, { .folder = tree_.root() });
     // The box bears the application's title: the executable's name.
     ASSERT_TRUE(WaitForWindow("Harbinet07", launcher.pid(), 10s)) << "no \"not found!\" box";
     std::this_thread::sleep_for(200ms);
@@ -65,18 +65,18 @@ TEST_F(LauncherProgramTest, ASecondLauncherBringsTheFirstToTheFrontAndEndsWithou
 {
     tree_.InstallAllTools();
     const fs::path program = tree_.InstallLauncher();
-    testsupport::ChildProcess first({ program.string() }, tree_.root());
+    testsupport::ChildProcess first({ program.string() }, { .folder = tree_.root() });
     const auto window = WaitForWindow(kLauncherCaption, first.pid(), 10s);
     ASSERT_TRUE(window);
     // Something else holds the focus before the second launcher starts.
-    testsupport::ChildProcess other({ STANDIN_TOOL_PATH, "--window", "Other" }, tree_.root());
+    testsupport::ChildProcess other({ STANDIN_TOOL_PATH, "--window", "Other" }, { .folder = tree_.root() });
     const auto otherWindow = WaitForWindow("Other", std::nullopt, 5s);
     ASSERT_TRUE(otherWindow);
     platform::BringToFront(*otherWindow);
 
     for (const char* argument : { "-IP", "-Vennick" }) {
         SCOPED_TRACE(argument);
-        testsupport::ChildProcess second({ program.string(), argument }, tree_.root());
+        testsupport::ChildProcess second({ program.string(), argument }, { .folder = tree_.root() });
         EXPECT_EQ(second.WaitForExit(10s), 0);
         EXPECT_EQ(FocusedWindow(), *window);
         platform::BringToFront(*otherWindow);
@@ -92,8 +92,8 @@ TEST_F(LauncherProgramTest, TwoLaunchersStartedAtTheSameInstantGiveOneWindow)
     const fs::path program = tree_.InstallLauncher();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        testsupport::ChildProcess a({ program.string() }, tree_.root());
-        testsupport::ChildProcess b({ program.string() }, tree_.root());
+        testsupport::ChildProcess a({ program.string() }, { .folder = tree_.root() });
+        testsupport::ChildProcess b({ program.string() }, { .folder = tree_.root() });
         // Whichever ends first; the other must still run a moment later.
         std::optional<int> aEnded;
         std::optional<int> bEnded;
@@ -120,7 +120,7 @@ TEST_F(LauncherProgramTest, TheRealReducedPatcherStartsFromALauncherFolderWithBl
     fs::create_directories(tree_.appDir() / "Quaylet");
     fs::copy_file(QUAYLET_111_PATH, tree_.appDir() / "Quaylet" / "Quaylet1.11");
     const fs::path program = tree_.InstallLauncher();
-    testsupport::ChildProcess launcher({ program.string(), "-Quaylet1.1" }, tree_.root());
+    testsupport::ChildProcess launcher({ program.string(), "-Quaylet1.1" }, { .folder = tree_.root() });
     // The reduced edition opens its window only when its first argument is
     // exactly the launcher's switch.
     const auto window = WaitForWindow("Quaylet by Tarrow 1.11", std::nullopt, 15s);
@@ -134,7 +134,7 @@ TEST_F(LauncherProgramTest, TheRealReducedPatcherStartsFromALauncherFolderWithBl
 TEST_F(LauncherProgramTest, WithoutATrayHostTheLauncherStillStarts)
 {
     const fs::path program = tree_.InstallLauncher();
-    testsupport::ChildProcess launcher({ program.string() }, tree_.root());
+    testsupport::ChildProcess launcher({ program.string() }, { .folder = tree_.root() });
     EXPECT_TRUE(WaitForWindow(kLauncherCaption, launcher.pid(), 10s));
     EXPECT_FALSE(launcher.WaitForExit(0ms));
 }

@@ -13,9 +13,19 @@ namespace testsupport {
 // has ended already.
 class ChildProcess {
 public:
-    // argv[0] is looked up along PATH when it holds no "/"; the child starts
-    // in folder (empty: the test's current folder).
-    explicit ChildProcess(std::vector<std::string> argv, const std::filesystem::path& folder = {});
+    struct Options {
+        // The child's current folder; empty: the test's own.
+        std::filesystem::path folder = {};
+        // A file made or emptied for the child's standard output; empty: the
+        // test's own output.
+        std::filesystem::path output = {};
+        // The child's whole environment ("NAME=value"); none: the test's own.
+        std::optional<std::vector<std::string>> environment = std::nullopt;
+    };
+
+    // argv[0] is looked up along PATH when it holds no "/".
+    explicit ChildProcess(std::vector<std::string> argv);
+    ChildProcess(std::vector<std::string> argv, const Options& options);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
