@@ -166,17 +166,6 @@ void FakeClick(int x, int y, unsigned button, int clicks)
     XCloseDisplay(display);
 }
 
-bool Viewable(unsigned long window)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XWindowAttributes attributes {};
-    const bool viewable = XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
-    XCloseDisplay(display);
-    return viewable;
-}
-
 std::optional<platform::WindowHandle> WaitForWindow(
     const std::string& title, std::optional<int> pid, std::chrono::milliseconds timeout)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/window.h"
+#include "tests/support/desktop/viewable.h"
 #include "tests/support/env/scoped_env.h"
 
 #include <chrono>
@@ -70,8 +71,7 @@ unsigned long FocusedWindow();
 // (1 left, 3 right) `clicks` times in a row, through XTest.
 void FakeClick(int x, int y, unsigned button, int clicks);
 
-// True when the window is mapped and all its ancestors are.
-bool Viewable(unsigned long window);
+using testsupport::Viewable;
 
 // The topmost window of that title, of that process when given, once it is
 // shown (the toolkit's hidden helper windows may bear the same title); none
