@@ -1,45 +1,65 @@
 // Cost of one game access (fresh window lookup, process open, read, close)
 // and of a recorder-size sample of 53 such accesses, with 50 other top-level
-// windows on the display. Runs on an X server of its own.
+// windows on the display, without a window manager and under openbox (real
+// frames). Runs on an X server of its own.
 #include "benchmarks/timing_stats.h"
 #include "common/game_access.h"
 #include "common/game_memory_map.h"
 #include "tests/support/game/game_standin_driver.h"
 #include "tests/support/x/private_x_server.h"
+#include "tests/support/x/window_manager.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
 constexpr int kOtherWindows = 50;
 constexpr int kSampleValues = 53;
 
-// Other programs' windows: each with a class and a title, optionally inside
-// a frame as a window manager would put it.
-void MakeOtherWindows(Display* display, bool framed)
+// How many windows a window manager manages.
+unsigned long ClientCount(Display* display)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False), 0,
+        4096, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return count;
+}
+
+// Other programs' windows: each with a class and a title; a window manager
+// puts each into a frame of its own.
+void MakeOtherWindows(Display* display, bool managed)
 {
     const Window root = DefaultRootWindow(display);
+    const unsigned long before = managed ? ClientCount(display) : 0;
     for (int i = 0; i < kOtherWindows; ++i) {
-        Window top = XCreateSimpleWindow(display, root, i, i, 200, 100, 0, 0, 0);
-        Window client = top;
-        if (framed) {
-            client = XCreateSimpleWindow(display, top, 0, 20, 200, 80, 0, 0, 0);
-            XMapWindow(display, client);
-        }
+        Window window = XCreateSimpleWindow(display, root, i, i, 200, 100, 0, 0, 0);
         std::string instance = "other";
         std::string windowClass = "OtherClass" + std::to_string(i);
         XClassHint hint { instance.data(), windowClass.data() };
-        XSetClassHint(display, client, &hint);
-        XStoreName(display, client, ("Other window " + std::to_string(i)).c_str());
-        XMapWindow(display, top);
+        XSetClassHint(display, window, &hint);
+        XStoreName(display, window, ("Other window " + std::to_string(i)).c_str());
+        XMapRaised(display, window);
     }
     XSync(display, False);
+    while (managed && ClientCount(display) < before + kOtherWindows) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 using benchmarks::TimingStats;
@@ -63,7 +83,7 @@ bool OneAccess(std::uint32_t address)
 }
 
 // The windows of one layout live as long as this run's own connection.
-void Run(const char* layout, bool framed, bool gameOnTop)
+void Run(const char* layout, bool managed, bool gameOnTop)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -71,11 +91,11 @@ void Run(const char* layout, bool framed, bool gameOnTop)
         std::exit(1);
     }
     if (gameOnTop) {
-        MakeOtherWindows(display, framed);
+        MakeOtherWindows(display, managed);
     }
     testsupport::GameStandIn game;
     if (!gameOnTop) {
-        MakeOtherWindows(display, framed);
+        MakeOtherWindows(display, managed);
     }
     game.SetInt(common::game_memory::kMatchClock, 1234);
     if (!OneAccess(common::game_memory::kMatchClock)) {
@@ -111,9 +131,10 @@ int main()
     static testsupport::PrivateXServer server;
     ::setenv("DISPLAY", server.display().c_str(), 1);
     std::printf("game access with %d other top-level windows\n", kOtherWindows);
-    Run("plain windows", false, false);
-    Run("plain windows", false, true);
-    Run("windows in frames", true, false);
-    Run("windows in frames", true, true);
+    Run("no window manager", false, false);
+    Run("no window manager", false, true);
+    testsupport::WindowManager openbox;
+    Run("openbox", true, false);
+    Run("openbox", true, true);
     return 0;
 }

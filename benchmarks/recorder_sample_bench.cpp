@@ -1,63 +1,156 @@
 // The cost of one recorder sample (the clock and 52 more values, each with its
-// own window lookup and process access) with 50 other windows on the display,
-// against the recorder's 250 ms sample period.
+// own window lookup and process access) against the recorder's 250 ms sample
+// period, with 0, 50 and 200 other windows on the display, each of another X
+// client, the game's window at the bottom of the stack: first with no window
+// manager, then under openbox (its real frames around every window). Also the
+// cost of one lookup that finds the game as Wine shows its window, and of a
+// lookup and a sample of the game's Windows stand-in running under Wine.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "benchmarks/timing_stats.h"
+#include "common/game_access.h"
 #include "replay/recorder/game_reads.h"
 #include "replay/recorder/sample.h"
 #include "tests/replay/recorder/match_moment.h"
 #include "tests/support/game/game_standin_driver.h"
+#include "tests/support/wine/wine_prefix.h"
 #include "tests/support/x/private_x_server.h"
+#include "tests/support/x/window_manager.h"
 
 namespace {
 
-constexpr int kOtherWindows = 50;
-constexpr int kRounds = 400;
 constexpr double kPeriodMs = 250.0;
 
-// Top-level windows with a class and a title each, above the game's window,
-// so every lookup has to look at all of them first.
+// Other programs' windows, each on a connection of its own (as each program
+// has one), mapped after the game's, so they lie above it.
 class OtherWindows {
 public:
     explicit OtherWindows(int count)
-        : display_(XOpenDisplay(nullptr))
     {
-        if (display_ == nullptr) {
-            std::fprintf(stderr, "no X display\n");
-            std::exit(1);
-        }
         for (int i = 0; i < count; ++i) {
+            Display* display = XOpenDisplay(nullptr);
+            if (display == nullptr) {
+                std::fprintf(stderr, "no X display for window %d\n", i);
+                std::exit(1);
+            }
             const Window window
-                = XCreateSimpleWindow(display_, DefaultRootWindow(display_), i * 10, i * 5, 200, 100, 0, 0, 0);
-            std::string name = "Other window " + std::to_string(i);
+                = XCreateSimpleWindow(display, DefaultRootWindow(display), i % 40 * 10, i % 30 * 8, 200, 100, 0, 0, 0);
+            std::string instance = "other" + std::to_string(i);
             std::string className = "OtherClass" + std::to_string(i);
-            XClassHint hint { name.data(), className.data() };
-            XSetClassHint(display_, window, &hint);
-            XStoreName(display_, window, name.c_str());
-            XMapRaised(display_, window);
+            XClassHint hint { instance.data(), className.data() };
+            XSetClassHint(display, window, &hint);
+            const std::string title = "Other window " + std::to_string(i);
+            XStoreName(display, window, title.c_str());
+            XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+            XMapRaised(display, window);
+            XSync(display, False);
+            displays_.push_back(display);
         }
-        XSync(display_, False);
     }
-    ~OtherWindows() { XCloseDisplay(display_); }
+    ~OtherWindows()
+    {
+        for (Display* display : displays_) {
+            XCloseDisplay(display);
+        }
+    }
+    OtherWindows(const OtherWindows&) = delete;
+    OtherWindows& operator=(const OtherWindows&) = delete;
 
 private:
-    Display* display_;
+    std::vector<Display*> displays_;
 };
 
-void Report(const char* what, const std::function<void()>& action)
+// The windows a window manager manages, bottom-most first; empty without one.
+std::vector<unsigned long> ClientStack()
 {
-    for (int i = 0; i < 10; ++i)
+    Display* display = XOpenDisplay(nullptr);
+    std::vector<unsigned long> windows;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display),
+            XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False), 0, 1 << 16, False, XA_WINDOW, &type, &format,
+            &count, &after, &data)
+            == Success
+        && data != nullptr) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        windows.assign(items, items + count);
+        XFree(data);
+    }
+    XCloseDisplay(display);
+    return windows;
+}
+
+// A window manager places a new window in its own time.
+void WaitForClients(std::size_t count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ClientStack().size() < count && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void Report(const char* what, int rounds, const std::function<void()>& action)
+{
+    for (int i = 0; i < 5; ++i)
         action(); // warm up
-    const benchmarks::TimingStats ms = benchmarks::Summarise(benchmarks::TimeEachMs(kRounds, action));
-    std::printf("%-44s min %7.3f  median %7.3f  mean %7.3f  p95 %7.3f  max %7.3f ms  (median %.1f%% of %.0f ms)\n",
+    const benchmarks::TimingStats ms = benchmarks::Summarise(benchmarks::TimeEachMs(rounds, action));
+    std::printf("  %-40s min %7.3f  median %7.3f  mean %7.3f  p95 %7.3f  max %7.3f ms  (median %5.1f%% of %.0f ms)\n",
         what, ms.min, ms.median, ms.mean, ms.p95, ms.max, 100.0 * ms.median / kPeriodMs, kPeriodMs);
+}
+
+void MeasureWith(int others, testsupport::GameStandIn& game, testsupport::GameStandIn& wineGame, bool managed)
+{
+    OtherWindows windows(others);
+    if (managed) {
+        WaitForClients(static_cast<std::size_t>(others) + 2);
+        const std::vector<unsigned long> stack = ClientStack();
+        if (stack.size() < 2 || (stack[0] != wineGame.window() && stack[1] != wineGame.window())
+            || (stack[0] != game.window() && stack[1] != game.window())) {
+            std::fprintf(stderr, "the games' windows are not at the bottom\n");
+            std::exit(1);
+        }
+    }
+    const int rounds = others >= 200 ? 100 : 300;
+    std::printf("%d other windows above the game's, %d rounds each\n", others, rounds);
+    Report("one lookup of the game", rounds, [] {
+        if (!common::FindGameWindow(reelwick::kRecorderGameClass)) {
+            std::fprintf(stderr, "game not found\n");
+            std::exit(1);
+        }
+    });
+    Report("one value (lookup, open, read, close)", rounds, [] { (void)reelwick::readScore(0x00A8FFEC); });
+    Report("sample while the clock runs (53 values)", rounds, [] {
+        if (!reelwick::takeSample()) {
+            std::fprintf(stderr, "sample failed\n");
+            std::exit(1);
+        }
+    });
+    // The game as Wine shows it: its program's name where the class would be.
+    // Its window lies below the native stand-in's, so this lookup passes
+    // over every other window as well.
+    const auto wineWindow = wineGame.window();
+    Report("one lookup of the game as Wine shows it", rounds, [wineWindow] {
+        if (platform::FindWindow("FIFA 07Class", "FIFA 08", "Fifa07.exe") != wineWindow) {
+            std::fprintf(stderr, "Wine game not found\n");
+            std::exit(1);
+        }
+    });
 }
 
 } // namespace
@@ -68,25 +161,53 @@ int main()
     static testsupport::PrivateXServer server;
     setenv("DISPLAY", server.display().c_str(), 1);
 
+    // The game as Wine shows it, at the very bottom; it has its own title so
+    // that only the lookup meant for it finds it.
+    testsupport::GameStandInOptions wineLike = testsupport::GameStandInOptions::AsUnderWine();
+    wineLike.title = "FIFA 08";
+    testsupport::GameStandIn wineGame(wineLike);
     testsupport::GameStandIn game;
-    const recordertest::MatchMoment moment { 2700, 1 };
-    game.Apply(moment.GameMemory());
-    std::printf("the game's window alone, %d rounds each\n", kRounds);
-    Report("one value (lookup, open, read, close)", [] { (void)reelwick::readScore(0x00A8FFEC); });
-    Report("sample while the clock runs (53 values)", [] { (void)reelwick::takeSample(); });
+    game.Apply(recordertest::MatchMoment { 2700, 1 }.GameMemory());
 
-    OtherWindows others(kOtherWindows);
-
-    std::printf("recorder sample, %d other windows above the game's, %d rounds each\n", kOtherWindows, kRounds);
-    Report("one value (lookup, open, read, close)", [] { (void)reelwick::readScore(0x00A8FFEC); });
-    Report("minimised flag (lookup, window state)", [] { (void)reelwick::quited(); });
-    Report("sample while the clock runs (53 values)", [] {
-        if (!reelwick::takeSample()) {
-            std::fprintf(stderr, "sample failed\n");
-            std::exit(1);
+    std::printf("== no window manager: the root's children\n");
+    for (const int others : { 0, 50, 200 }) {
+        MeasureWith(others, game, wineGame, false);
+    }
+    {
+        std::printf("== openbox: its client list, each window in a frame of its own\n");
+        testsupport::WindowManager openbox;
+        WaitForClients(2);
+        for (const int others : { 0, 50, 200 }) {
+            MeasureWith(others, game, wineGame, true);
         }
-    });
-    game.SetInt(0x00A8FFEC, 0);
-    Report("sample before kick-off (clock only)", [] { (void)reelwick::takeSample(); });
+    }
+    {
+        // The Windows stand-in under Wine, alone but for the other windows.
+        game.Stop();
+        wineGame.Stop();
+        testsupport::WinePrefix prefix;
+        prefix.UseInThisProcess();
+        testsupport::WindowManager openbox;
+        testsupport::GameStandInOptions options;
+        options.windowsProgram = WINE_GAME_STANDIN_PATH;
+        options.wineProgram = "Fifa07.exe";
+        testsupport::GameStandIn underWine(options);
+        underWine.Apply(recordertest::MatchMoment { 2700, 1 }.GameMemory());
+        OtherWindows windows(50);
+        WaitForClients(51);
+        std::printf("== the game under Wine, openbox, 50 other windows above it, 300 rounds each\n");
+        Report("one lookup of the game", 300, [] {
+            if (!common::FindGameWindow(reelwick::kRecorderGameClass)) {
+                std::fprintf(stderr, "game under Wine not found\n");
+                std::exit(1);
+            }
+        });
+        Report("sample while the clock runs (53 values)", 300, [] {
+            if (!reelwick::takeSample()) {
+                std::fprintf(stderr, "sample failed\n");
+                std::exit(1);
+            }
+        });
+    }
     return 0;
 }

@@ -1,16 +1,84 @@
 #include "common/game_access.h"
 
 #include "common/game_memory_map.h"
+#include "common/window_classes.h"
+#include "platform/executable_path.h"
 #include "platform/process_memory.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <utility>
 
 namespace common {
 namespace {
 
 using platform::ProcessAccess;
+
+std::mutex g_noticeMutex;
+bool g_refusalTold = false;
+AccessRefusedNotice g_notice;
+
+std::optional<long> PtraceScope()
+{
+    std::ifstream in("/proc/sys/kernel/yama/ptrace_scope");
+    long scope = 0;
+    if (in >> scope) {
+        return scope;
+    }
+    return std::nullopt;
+}
+
+std::string RefusalText(int pid, int error)
+{
+    std::string text
+        = "Cannot open the memory of the game (process " + std::to_string(pid) + "): " + std::strerror(error) + ". ";
+    struct stat owner { };
+    const std::optional<long> scope = PtraceScope();
+    if (::stat(("/proc/" + std::to_string(pid)).c_str(), &owner) == 0 && owner.st_uid != ::geteuid()) {
+        text += "The game runs as another user; run this program as the game's user.";
+    } else {
+        if (scope && *scope > 0) {
+            text += "The kernel (kernel.yama.ptrace_scope = " + std::to_string(*scope)
+                + ") lets a program read the memory of another only when it started it or holds the right "
+                  "CAP_SYS_PTRACE. ";
+        } else {
+            text += "Reading the memory of another program needs the right CAP_SYS_PTRACE here. ";
+        }
+        const std::string program = platform::ExecutablePath().string();
+        text += "Give it once, as root: setcap cap_sys_ptrace=ep \""
+            + (program.empty() ? std::string("<program>") : program) + "\" (the install run as root does this).";
+    }
+    return text + " Nothing is read from or written to the game until then.";
+}
+
+// Says once per run that the system refused to open the game's process.
+void TellRefusal(int pid, int error)
+{
+    if (error != EACCES && error != EPERM) {
+        return;
+    }
+    std::lock_guard lock(g_noticeMutex);
+    if (g_refusalTold) {
+        return;
+    }
+    g_refusalTold = true;
+    const std::string text = RefusalText(pid, error);
+    if (g_notice) {
+        g_notice(text);
+    } else {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+    }
+}
 
 // One access: the owner's process id from the window (never one kept from an
 // earlier access), the process opened with the given rights, one transfer,
@@ -24,8 +92,10 @@ template <typename Transfer> bool WithGameProcess(GameWindow window, ProcessAcce
     if (!pid) {
         return false;
     }
-    const std::optional<platform::ProcessHandle> process = platform::ProcessHandle::Open(*pid, access);
+    int error = 0;
+    const std::optional<platform::ProcessHandle> process = platform::ProcessHandle::Open(*pid, access, &error);
     if (!process) {
+        TellRefusal(*pid, error);
         return false;
     }
     return transfer(*process);
@@ -53,9 +123,15 @@ static_assert(std::endian::native == std::endian::little);
 
 } // namespace
 
+void SetAccessRefusedNotice(AccessRefusedNotice notice)
+{
+    std::lock_guard lock(g_noticeMutex);
+    g_notice = std::move(notice);
+}
+
 std::optional<GameWindow> FindGameWindow(std::string_view windowClass)
 {
-    return platform::FindWindow(windowClass, kGameWindowTitle);
+    return FindWindowOfClass(windowClass, kGameWindowTitle);
 }
 
 std::optional<std::int32_t> ReadGameInt(GameWindow window, std::uint32_t address, GameUser user)

@@ -3,6 +3,7 @@
 #include "platform/window.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ inline constexpr std::string_view kGameWindowClass = "Fifa 07Class"; // the reco
 inline constexpr std::string_view kGameWindowTitle = "FIFA 07";
 
 // The game's main window; none when the game is not running or has not yet
-// opened its window. The class is compared ignoring case.
+// opened its window. The class is compared ignoring case; the game's window
+// under Wine, whose class shows as "fifa07.exe", matches too.
 std::optional<GameWindow> FindGameWindow(std::string_view windowClass = kGameWindowClass);
 
 // Who asks decides the rights: the patchers read with read rights and write
@@ -34,5 +36,14 @@ std::optional<std::string> ReadGameText(GameWindow window, std::uint32_t address
 // Writes the 4 bytes of the value at the address (the patchers only); false
 // when the access fails.
 bool WriteGameInt(GameWindow window, std::int32_t value, std::uint32_t address);
+
+// The first time in a run that the system refuses to open the game's process
+// (EACCES, EPERM: the game runs as another user, or the kernel lets only a
+// program with the tracing right read another's memory), the notice gets a
+// text that says so, with the reason and what to do. The access fails as any
+// other; later refusals say nothing. By default the text goes to standard
+// error; a program with a console of its own gives its own notice.
+using AccessRefusedNotice = std::function<void(const std::string& text)>;
+void SetAccessRefusedNotice(AccessRefusedNotice notice);
 
 } // namespace common

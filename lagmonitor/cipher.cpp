@@ -306,21 +306,22 @@ void TCipher_Blowfish::Init(const std::uint8_t* key, std::int32_t key_length, co
             P()[i] ^= word;
         }
     }
-    std::uint32_t l = 0, r = 0;
-    for (int i = 0; i < 18; i += 2) {
-        Encrypt(l, r);
-        P()[i] = l;
-        P()[i + 1] = r;
-    }
+    // The block that is encrypted again and again lives in the object's
+    // scratch block (zero after the wipe), not in locals, so that the wipe
+    // below reaches it and the compiler cannot drop that wipe.
+    std::uint8_t* block = ScratchArea();
+    auto next = [this, block](std::uint32_t* out) {
+        EncodeBlock(block);
+        out[0] = LoadBE32(block);
+        out[1] = LoadBE32(block + 4);
+    };
+    for (int i = 0; i < 18; i += 2)
+        next(P() + i);
     for (int box = 0; box < 4; ++box) {
-        for (int i = 0; i < 256; i += 2) {
-            Encrypt(l, r);
-            S(box)[i] = l;
-            S(box)[i + 1] = r;
-        }
+        for (int i = 0; i < 256; i += 2)
+            next(S(box) + i);
     }
-    l = 0;
-    r = 0;
+    WipeBytes(block, BlockBytes(), 0x00);
     KeySetupEnd(initial_vector);
 }
 

@@ -109,10 +109,11 @@ protected:
     void KeySetupBegin(std::int32_t& key_length);
 
     std::uint8_t* WorkArea() { return reinterpret_cast<std::uint8_t*>(work_.get()); }
+    std::uint8_t* ScratchArea() { return scratch_.get(); }
+    std::size_t BlockBytes() const { return static_cast<std::size_t>(block_size_); }
     std::uint32_t* WorkWords() { return work_.get(); }
 
 private:
-    std::size_t BlockBytes() const { return static_cast<std::size_t>(block_size_); }
     void RequireKey() const;
     void CodeLastPartialBlock(const std::uint8_t* source, std::uint8_t* destination, std::size_t length);
 

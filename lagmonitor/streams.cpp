@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "lagmonitor/stream_errors.h"
 
 namespace lagmonitor {
@@ -35,9 +37,15 @@ std::size_t TFileStream::Write(const std::uint8_t* buffer, std::size_t count)
 
 std::int64_t TFileStream::Size()
 {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path_, error);
-    return error ? 0 : static_cast<std::int64_t>(size);
+    // The size of the file that is open, not of whatever the name now names.
+    // Only a regular file has a size to go by; a pipe or a device would give 0
+    // and an empty result.
+    struct stat status { };
+    if (::fstat(::fileno(file_.get()), &status) != 0)
+        throw EStreamError("Cannot get the size of \"" + path_ + "\". " + std::strerror(errno));
+    if (!S_ISREG(status.st_mode))
+        throw EStreamError("Cannot get the size of \"" + path_ + "\". Not a regular file");
+    return static_cast<std::int64_t>(status.st_size);
 }
 
 std::int64_t TFileStream::Position()

@@ -31,6 +31,7 @@ public:
 
     std::size_t Read(std::uint8_t* buffer, std::size_t count) override;
     std::size_t Write(const std::uint8_t* buffer, std::size_t count) override;
+    // The open file's size; throws EStreamError when the system cannot say.
     std::int64_t Size() override;
     std::int64_t Position() override;
     void SetPosition(std::int64_t position) override;

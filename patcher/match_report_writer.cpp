@@ -61,11 +61,6 @@ MatchReportWriter::MatchReportWriter(Seams seams)
     common::PrepareDaytimeClient(daytime_);
 }
 
-void MatchReportWriter::SetPause(std::function<void(std::uint32_t)> pause)
-{
-    seams_.pause = pause ? std::move(pause) : platform::SleepMs;
-}
-
 void MatchReportWriter::Write(common::GameWindow window, MatchWatch& watch)
 {
     watch.PingStage = 0;

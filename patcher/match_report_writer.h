@@ -39,8 +39,6 @@ public:
     // MatchPhase stays as it was.
     void Write(common::GameWindow window, MatchWatch& watch);
 
-    void SetPause(std::function<void(std::uint32_t)> pause);
-
     // The archive name of the last report, made or not.
     const std::string& lastArchiveName() const { return lastArchiveName_; }
 

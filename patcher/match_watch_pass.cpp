@@ -3,7 +3,6 @@
 #include "common/game_memory_map.h"
 #include "patcher/match_watcher.h"
 #include "patcher/process_snapshot.h"
-#include "platform/clock.h"
 #include "platform/executable_path.h"
 #include "platform/settings.h"
 
@@ -19,13 +18,12 @@ MatchWatchPass::MatchWatchPass()
 MatchWatchPass::MatchWatchPass(Options options)
     : options_(std::move(options))
     , icmp_(options_.pingWaitMs)
+    , reportWriter_(MatchReportWriter::Seams { options_.pause, {} })
 {
     if (options_.programFolder.empty())
         options_.programFolder = platform::ExecutableFolder();
     if (options_.pingTarget.empty())
         options_.pingTarget = platform::settings::Get("PingTargetHost");
-    if (!options_.pause)
-        options_.pause = platform::SleepMs;
 }
 
 void MatchWatchPass::Run(common::GameWindow window)
@@ -45,10 +43,7 @@ void MatchWatchPass::Run(common::GameWindow window)
     const WatchActions actions {
         .listProcesses = TakeProcessSnapshot,
         .ping = [this] { return Ping(); },
-        .report =
-            [this, window] {
-                WriteMatchReport(MatchReportContext { window, options_.pause }, watch_);
-            },
+        .report = [this, window] { reportWriter_.Write(window, watch_); },
     };
     MatchWatcher::TakeDueSnapshots(watch_, *state, *clock, actions);
     MatchWatcher::ReportWhenOver(watch_, *state, actions);

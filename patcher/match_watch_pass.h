@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/game_access.h"
-#include "patcher/match_report.h"
+#include "patcher/match_report_writer.h"
 #include "patcher/match_watch.h"
 #include "platform/icmp.h"
 
@@ -25,7 +25,7 @@ public:
         // test says otherwise.
         std::string pingTarget;
         std::uint32_t pingWaitMs = 5000;
-        // Handed to the report for its pause.
+        // Handed to the report for its pause (blocks for the given ms).
         std::function<void(std::uint32_t)> pause;
     };
 
@@ -45,6 +45,9 @@ private:
     Options options_;
     MatchWatch watch_;
     platform::IcmpClient icmp_;
+    // One writer for the program's run: its daytime client remembers a
+    // switch to the fallback server.
+    MatchReportWriter reportWriter_;
 };
 
 } // namespace patcher

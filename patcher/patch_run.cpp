@@ -1,7 +1,6 @@
 #include "patcher/patch_run.h"
 
 #include "common/game_memory_map.h"
-#include "platform/clock.h"
 
 namespace patcher {
 
@@ -10,8 +9,6 @@ PatchRun::PatchRun(PatchState& state, PatchRunView& view, Options options)
     , view_(view)
     , options_(std::move(options))
 {
-    if (!options_.pause)
-        options_.pause = platform::SleepMs;
 }
 
 PatchRun::Next PatchRun::Begin()
@@ -24,7 +21,6 @@ PatchRun::Next PatchRun::Begin()
 
 void PatchRun::Wait()
 {
-    options_.pause(kPauseMs);
     view_.SetStatusLine(kWaitingStatus);
     state_.GameWindow = common::FindGameWindow();
 }
@@ -36,7 +32,7 @@ PatchRun::Next PatchRun::AfterWait()
     return state_.GameWindow ? LoopTest() : Next::Wait;
 }
 
-void PatchRun::Pass()
+void PatchRun::PassStart()
 {
     MapChoices(state_, view_);
     if (!state_.PatchShown) {
@@ -44,7 +40,10 @@ void PatchRun::Pass()
         view_.SetButtonsEnabled(false, true);
         state_.PatchShown = true;
     }
-    options_.pause(kPauseMs);
+}
+
+void PatchRun::PassFinish()
+{
     namespace memory = common::game_memory;
     KeepSetting(memory::kStadium, state_.ChosenStadium);
     KeepSetting(memory::kGameSpeed, state_.ChosenSpeed);

@@ -19,10 +19,14 @@ public:
 };
 
 // The patch run behind "Install Patch", cut at the points where the window
-// handles its pending messages: the driver calls the step that the previous
-// one names, and between a step and its After... call lets the window handle
-// its messages. The steps keep the run's order; only the message handling sits
-// outside them.
+// may act: the driver calls the step that the previous one names, waits each
+// pause in the window's event loop, and between a step and its After... call
+// lets the window handle its messages. The steps keep the run's order; only
+// the pauses and the message handling sit outside them.
+//
+//   Begin
+//   waiting step: pause, Wait, messages, AfterWait
+//   pass:         PassStart, pause, PassFinish, messages, AfterPass
 class PatchRun {
 public:
     enum class Next { Wait, Pass, End };
@@ -31,8 +35,6 @@ public:
         // The match watch of a pass (reading the match state and clock and all
         // that follows from them); empty for an edition that watches no match.
         std::function<void(common::GameWindow)> watchMatch;
-        // Blocks for the pause of each pass and each waiting step.
-        std::function<void(std::uint32_t)> pause;
     };
 
     // Test seam: told of every write into the game (address, value) before
@@ -50,13 +52,17 @@ public:
 
     // Starts a run: looks for the game once.
     Next Begin();
-    // One waiting step: pause, status, a new lookup of the game.
+    // A waiting step after its pause: the status line and a new lookup of the
+    // game.
     void Wait();
     // After the waiting step's messages.
     Next AfterWait();
-    // One pass: the boxes to game values, the status line on the first pass,
-    // the pause, the writes of the three settings and the match watch.
-    void Pass();
+    // The start of a pass: the boxes to game values and, on the first pass,
+    // the status line and the buttons. The pause follows.
+    void PassStart();
+    // The rest of the pass after its pause: the writes of the three settings
+    // and the match watch.
+    void PassFinish();
     // After the pass's messages.
     Next AfterPass();
 

@@ -2,7 +2,7 @@
 
 #include "patcher/artwork.h"
 #include "patcher/choice_tables.h"
-#include "patcher/message_box.h"
+#include "platform/forms/message_box.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
 
@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -31,16 +32,33 @@ constexpr int kClientHeight = 287;
 constexpr int kStatusHeight = 19;
 constexpr int kColumnLeft = 240;
 constexpr int kBoxWidth = 145;
+constexpr int kButtonsLeft = 228;
+constexpr int kButtonWidth = 84;
+constexpr double kSmallestCaptionPoints = 5.0;
 
 QComboBox* NewChoiceBox(QWidget* parent, const char* name, int top)
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     box->setEditable(true);
-    // Typed text stays typed text; it never becomes an entry of its own.
+    // Typed text stays typed text; it never becomes an entry of its own, and
+    // only an entry spelt with the same case completes or replaces it
+    // ("faster" stays "faster").
     box->setInsertPolicy(QComboBox::NoInsert);
+    box->completer()->setCaseSensitivity(Qt::CaseSensitive);
     box->setGeometry(kColumnLeft, top, kBoxWidth, 21);
     return box;
+}
+
+// The form's font often stands in for a narrower one that is not installed
+// here: a caption that would be clipped is drawn smaller until it fits.
+void FitCaption(QPushButton* button)
+{
+    QFont font = button->font();
+    while (button->sizeHint().width() > button->width() && font.pointSizeF() > kSmallestCaptionPoints) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        button->setFont(font);
+    }
 }
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text, int top)
@@ -70,7 +88,7 @@ TForm1::TForm1(std::unique_ptr<EditionFeatures> edition, QWidget* parent)
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , edition_(std::move(edition))
-    , run_(state_, *this, PatchRun::Options { edition_->MatchWatch(), {} })
+    , run_(state_, *this, PatchRun::Options { edition_->MatchWatch() })
 {
     setObjectName("Form1");
     setWindowTitle(QString::fromStdString(edition_->Caption()));
@@ -122,12 +140,15 @@ void TForm1::BuildComponents()
     RadioButton4 = NewRadioButton(client, "RadioButton4", "Varlo Offline Events", kColumnLeft, 210, 150);
     RadioButton1->setChecked(true);
 
+    // The two buttons share the room between the picture and the edge.
     Button1 = new QPushButton("Install Patch", client);
     Button1->setObjectName("Button1");
-    Button1->setGeometry(kColumnLeft - 4, 234, 78, 25);
+    Button1->setGeometry(kButtonsLeft, 234, kButtonWidth, 25);
+    FitCaption(Button1);
     Button2 = new QPushButton("Remove Patch", client);
     Button2->setObjectName("Button2");
-    Button2->setGeometry(kColumnLeft + 78, 234, 78, 25);
+    Button2->setGeometry(kButtonsLeft + kButtonWidth + 2, 234, kButtonWidth, 25);
+    FitCaption(Button2);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
@@ -195,33 +216,72 @@ QString TForm1::StatusText() const
 void TForm1::Button1Click()
 {
     const unsigned generation = ++runGeneration_;
+    // A click while a step of the run handles messages inside it (the
+    // report's wait for the Internet time) starts the new run once that step
+    // is over: no pass runs inside another, and a match gives one report.
+    if (stepRunning_) {
+        startPending_ = true;
+        return;
+    }
     RunStep(run_.Begin(), generation);
 }
 
-// One step of the run, then the window's pending messages. The test that
-// decides on the next step comes after every message has been handled, from
-// the event loop, so the window stays alive between passes. A run that a newer
-// "Install Patch" replaced stops there.
+// One step of the run: its parts before and after the pause, then the
+// window's pending messages. The pause waits in the event loop, so the window
+// repaints and answers meanwhile. A handler that runs during a pause acts as
+// if it ran at the step's message point: a pass has read the boxes before its
+// pause, and the stop flags are tested only after the messages. Closing the
+// window is the exception: the run ends at once. A run that a newer "Install
+// Patch" replaced stops at its next part.
 void TForm1::RunStep(PatchRun::Next next, unsigned generation)
 {
     if (next == PatchRun::Next::End || generation != runGeneration_)
         return;
-    try {
-        if (next == PatchRun::Next::Wait)
-            run_.Wait();
-        else
-            run_.Pass();
-    } catch (const std::exception& error) {
-        // A failure inside a pass ends the run where it stands.
-        ShowMessageBox(this, MessageKind::Error, error.what());
+    if (next == PatchRun::Next::Pass && !RunPart([this] { run_.PassStart(); }))
         return;
-    }
+    QTimer::singleShot(PatchRun::kPauseMs, this, [this, next, generation] { AfterPause(next, generation); });
+}
+
+void TForm1::AfterPause(PatchRun::Next next, unsigned generation)
+{
+    // Replaced by a newer run, or the window closed during the pause.
+    if (generation != runGeneration_ || state_.LoopState == 3)
+        return;
+    const bool finished
+        = next == PatchRun::Next::Wait ? RunPart([this] { run_.Wait(); }) : RunPart([this] { run_.PassFinish(); });
+    if (!finished)
+        return;
     QCoreApplication::processEvents();
     QTimer::singleShot(0, this, [this, next, generation] {
         if (generation != runGeneration_)
             return;
         RunStep(next == PatchRun::Next::Wait ? run_.AfterWait() : run_.AfterPass(), generation);
     });
+}
+
+bool TForm1::RunPart(const std::function<void()>& part)
+{
+    stepRunning_ = true;
+    bool finished = true;
+    try {
+        part();
+    } catch (const std::exception& error) {
+        // A failure inside a pass ends the run where it stands.
+        stepRunning_ = false;
+        platform::forms::ShowBox(
+            this, { QApplication::applicationName().toStdString(), error.what(), platform::forms::BoxIcon::Error });
+        finished = false;
+    }
+    stepRunning_ = false;
+    if (startPending_) {
+        startPending_ = false;
+        const unsigned generation = runGeneration_;
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation == runGeneration_)
+                RunStep(run_.Begin(), generation);
+        });
+    }
+    return finished;
 }
 
 void TForm1::Button2Click()
@@ -291,7 +351,9 @@ void TForm1::gamelengthChange()
 {
     if (gamelength->currentText() != "custom")
         return;
-    ShowMessageBox(this, MessageKind::Information, "Its not fully implemented. DONT USE IT!");
+    platform::forms::ShowBox(this,
+        { QApplication::applicationName().toStdString(), "Its not fully implemented. DONT USE IT!",
+            platform::forms::BoxIcon::Information });
     // The custom length in seconds is never set, so this is always 0.
     constexpr int customLengthSeconds = 0;
     const QString entry = QString::number(customLengthSeconds / 60) + " Minutes";

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -75,6 +76,9 @@ private:
     void ApplyPreset(League league);
     void SelectLeague(League league);
     void RunStep(PatchRun::Next next, unsigned generation);
+    void AfterPause(PatchRun::Next next, unsigned generation);
+    // Runs one part of a step; false when it failed and the run has ended.
+    bool RunPart(const std::function<void()>& part);
     void FormClose();
 
     // PatchRunView
@@ -86,6 +90,10 @@ private:
     PatchState state_;
     PatchRun run_;
     unsigned runGeneration_ = 0;
+    // A part of a step is running (and may handle messages inside it).
+    bool stepRunning_ = false;
+    // "Install Patch" was pressed while a part was running.
+    bool startPending_ = false;
     QLabel* statusText_ = nullptr;
     int customLengthCount_ = 1;
 };

@@ -1,6 +1,5 @@
 #include "platform/daytime_client.h"
 
-#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,18 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/host_port.h"
 #include "platform/message_pump.h"
+#include "platform/name_lookup.h"
 #include "platform/stream_connect.h"
 #include "platform/unique_fd.h"
 
@@ -33,89 +28,13 @@ constexpr auto kPumpSlice = std::chrono::milliseconds(10);
 // A daytime answer is one short line; anything beyond this is not read.
 constexpr std::size_t kMaxAnswerBytes = 4096;
 
-struct Address {
-    sockaddr_storage storage {};
-    socklen_t length = 0;
-    int family = 0;
-};
-
-// One name lookup, shared between the waiting request and the thread that
-// runs it; a lookup that outlives its wait finishes alone and frees this.
-struct Lookup {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    int code = 0;
-    std::vector<Address> addresses;
-};
-
-void RunLookup(const std::shared_ptr<Lookup>& lookup, const std::string& host, const std::string& port)
-{
-    addrinfo hints {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* list = nullptr;
-    const int code = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
-    std::vector<Address> addresses;
-    if (code == 0) {
-        for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
-            Address address;
-            std::memcpy(&address.storage, entry->ai_addr, entry->ai_addrlen);
-            address.length = entry->ai_addrlen;
-            address.family = entry->ai_family;
-            addresses.push_back(address);
-        }
-        ::freeaddrinfo(list);
-    }
-    std::lock_guard lock(lookup->mutex);
-    lookup->code = code;
-    lookup->addresses = std::move(addresses);
-    lookup->done = true;
-    lookup->finished.notify_all();
-}
-
-std::string LookupError(int code)
-{
-    if (code == EAI_SYSTEM)
-        return std::string("Host lookup failed: ") + std::strerror(errno);
-    return std::string("Host lookup failed: ") + ::gai_strerror(code);
-}
-
 // Looks the host name up in a thread of its own, so the wait is bounded and
 // window messages are pumped meanwhile.
-std::optional<std::vector<Address>> Resolve(const HostPort& target, Clock::time_point deadline, std::string& error)
+std::optional<std::vector<ResolvedAddress>> Resolve(
+    const HostPort& target, Clock::time_point deadline, std::string& error)
 {
-    auto lookup = std::make_shared<Lookup>();
-    try {
-        std::thread(RunLookup, lookup, target.host, std::to_string(target.port)).detach();
-    } catch (const std::system_error&) {
-        error = "Host lookup failed: no thread";
-        return std::nullopt;
-    }
-    std::unique_lock lock(lookup->mutex);
-    while (!lookup->done) {
-        const auto now = Clock::now();
-        if (now >= deadline) {
-            error = "Host lookup timed out";
-            return std::nullopt;
-        }
-        lookup->finished.wait_for(lock, std::min<Clock::duration>(kPumpSlice, deadline - now));
-        if (!lookup->done) {
-            lock.unlock();
-            PumpMessages();
-            lock.lock();
-        }
-    }
-    if (lookup->code != 0) {
-        error = LookupError(lookup->code);
-        return std::nullopt;
-    }
-    if (lookup->addresses.empty()) {
-        error = "Host lookup gave no address";
-        return std::nullopt;
-    }
-    return std::move(lookup->addresses);
+    const NameLookupRequest request { target.host, std::to_string(target.port), AF_UNSPEC, SOCK_STREAM };
+    return LookupNameWithin(request, deadline, error, PumpMessages);
 }
 
 // Waits until the socket is ready for the events or the deadline passes,
@@ -138,10 +57,10 @@ bool WaitReady(int fd, short events, Clock::time_point deadline)
     }
 }
 
-UniqueFd Connect(const std::vector<Address>& addresses, Clock::time_point deadline, std::string& error)
+UniqueFd Connect(const std::vector<ResolvedAddress>& addresses, Clock::time_point deadline, std::string& error)
 {
     error = "Connection failed";
-    for (const Address& address : addresses) {
+    for (const ResolvedAddress& address : addresses) {
         StreamConnection connection = ConnectStream(address.family, reinterpret_cast<const sockaddr*>(&address.storage),
             address.length, [&](int fd) { return WaitReady(fd, POLLOUT, deadline); });
         if (connection.socket)

@@ -1,13 +1,13 @@
 #include "platform/icmp.h"
 
 #include "platform/clock.h"
+#include "platform/name_lookup.h"
 #include "platform/unique_fd.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <linux/errqueue.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <netinet/ip_icmp.h>
@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 
 namespace platform {
 namespace {
@@ -29,21 +30,18 @@ void SetError(std::string* error, std::string text)
         *error = std::move(text);
 }
 
-std::optional<in_addr> Resolve(std::string_view host, std::string* error)
+// The lookup runs on a thread of its own, so the reply wait bounds it too.
+std::optional<in_addr> Resolve(std::string_view host, std::uint32_t waitMs, std::string* error)
 {
-    addrinfo hints {};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_RAW;
-    addrinfo* found = nullptr;
-    const std::string name(host);
-    const int rc = ::getaddrinfo(name.c_str(), nullptr, &hints, &found);
-    if (rc != 0 || !found) {
-        SetError(error, "Host not found: " + name);
+    const NameLookupRequest request { std::string(host), {}, AF_INET, SOCK_RAW };
+    std::string reason;
+    const auto found
+        = LookupNameWithin(request, std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs), reason);
+    if (!found) {
+        SetError(error, "Host not found: " + request.host + " (" + reason + ")");
         return std::nullopt;
     }
-    const in_addr address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-    ::freeaddrinfo(found);
-    return address;
+    return reinterpret_cast<const sockaddr_in*>(&found->front().storage)->sin_addr;
 }
 
 std::uint16_t Checksum(const std::uint8_t* data, std::size_t size)
@@ -221,7 +219,7 @@ IcmpClient::IcmpClient(std::uint32_t replyWaitMs, IcmpSocketKind kind)
 
 std::optional<IcmpReply> IcmpClient::Ping(std::string_view host, std::string* error)
 {
-    const std::optional<in_addr> target = Resolve(host, error);
+    const std::optional<in_addr> target = Resolve(host, replyWaitMs_, error);
     if (!target)
         return std::nullopt;
 
@@ -293,13 +291,10 @@ std::optional<IcmpReply> IcmpClient::Ping(std::string_view host, std::string* er
             got = ReadDatagram(fd, sequence);
         if (got.match == Match::Ignore)
             continue;
-        if (got.match == Match::OtherAnswer) {
-            SetError(error, "Unexpected ICMP answer from " + got.reply.fromAddress);
-            return std::nullopt;
-        }
         got.reply.status = got.match == Match::Reply ? IcmpReplyStatus::Echo
             : got.match == Match::Unreachable        ? IcmpReplyStatus::Unreachable
-                                                     : IcmpReplyStatus::TimeExceeded;
+            : got.match == Match::TimeExceeded       ? IcmpReplyStatus::TimeExceeded
+                                                     : IcmpReplyStatus::Other;
         got.reply.sequence = sequence;
         got.reply.roundTripMs = static_cast<std::uint32_t>(TickCountMs() - start);
         return got.reply;

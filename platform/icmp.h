@@ -13,6 +13,7 @@ enum class IcmpReplyStatus {
     Timeout, // nothing within the wait
     Unreachable, // destination unreachable, from the address that said so
     TimeExceeded, // time to live exceeded, from the address that said so
+    Other, // another ICMP message about the request, from the address that sent it
 };
 
 struct IcmpReply {
@@ -43,9 +44,11 @@ public:
 
     // Sends one echo request to the host (a name or a dotted address) and waits
     // at most the reply wait for its answer; an answer that does not come
-    // gives a Timeout reply. None, with the reason in error when given, when
-    // the call fails: a name that cannot be resolved, no ICMP socket, a send
-    // that fails, or an answer of another kind.
+    // gives a Timeout reply, and an ICMP message of any kind about the request
+    // is a reply with its status. The name lookup, too, ends within the reply
+    // wait. None, with the reason in error when given, when the call fails: a
+    // name that cannot be resolved in time, no ICMP socket, or a send that
+    // fails.
     std::optional<IcmpReply> Ping(std::string_view host, std::string* error = nullptr);
 
     std::uint32_t replyWaitMs() const { return replyWaitMs_; }

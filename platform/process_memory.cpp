@@ -1,5 +1,6 @@
 #include "platform/process_memory.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,15 +9,21 @@
 
 namespace platform {
 
-std::optional<ProcessHandle> ProcessHandle::Open(int pid, ProcessAccess access)
+std::optional<ProcessHandle> ProcessHandle::Open(int pid, ProcessAccess access, int* error)
 {
     if (pid <= 0) {
+        if (error != nullptr) {
+            *error = ESRCH;
+        }
         return std::nullopt;
     }
     const std::string path = "/proc/" + std::to_string(pid) + "/mem";
     const int flags = (access == ProcessAccess::AllAccess ? O_RDWR : O_RDONLY) | O_CLOEXEC;
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
+        if (error != nullptr) {
+            *error = errno;
+        }
         return std::nullopt;
     }
     return ProcessHandle(fd);

@@ -16,8 +16,10 @@ enum class ProcessAccess { VmRead, AllAccess };
 class ProcessHandle {
 public:
     // None when the process does not exist or may not be opened with these
-    // rights (another user's process, stricter tracing rules).
-    static std::optional<ProcessHandle> Open(int pid, ProcessAccess access);
+    // rights (another user's process, stricter tracing rules); then the
+    // system's error number goes to *error when given (EACCES or EPERM for a
+    // refusal).
+    static std::optional<ProcessHandle> Open(int pid, ProcessAccess access, int* error = nullptr);
 
     ProcessHandle(ProcessHandle&& other) noexcept;
     ProcessHandle& operator=(ProcessHandle&& other) noexcept;

@@ -134,7 +134,10 @@ void BringToFront(WindowHandle window)
         return;
     }
     event.xclient.format = 32;
-    event.xclient.data.l[0] = 1; // a request from an application
+    // Sent on the user's behalf (the launcher brings a tool to the front
+    // when the user asks for it): a window manager's focus-stealing guard
+    // refuses an application's request with no time of a user action.
+    event.xclient.data.l[0] = 2;
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     if (x11::Usable(display)) {

@@ -8,13 +8,22 @@ namespace platform {
 // A top-level window of the X display: the X window id.
 using WindowHandle = unsigned long;
 
-// Finds a top-level window by class and title. The class is compared ignoring
-// ASCII case (no class matches any class); the title (_NET_WM_NAME, else
-// WM_NAME) must match exactly. Looks at the root's children, topmost first,
-// and one level below each that has no class of its own (a window manager's
-// frame, which holds the program's window). Without a display or without a
-// match: none.
-std::optional<WindowHandle> FindWindow(std::optional<std::string_view> windowClass, std::string_view title);
+// Finds a top-level window by class and title, topmost first. The class is
+// the class part of WM_CLASS, compared ignoring ASCII case (no class matches
+// any class). Wine never shows a Windows class on X: a Windows program's
+// windows carry its file name in lower case instead ("fifa07.exe"), so the
+// caller that knows which program a class belongs to passes that program's
+// file name as wineProgram, and either matches. The title (_NET_WM_NAME,
+// else WM_NAME) must match exactly.
+//
+// The windows looked at are the programs' own windows, not a window
+// manager's frames: the window manager's client list
+// (_NET_CLIENT_LIST_STACKING) while one runs, or the windows it marked with
+// WM_STATE at any depth when it keeps no list, then the root's other
+// children (windows their programs have hidden); with no window manager,
+// the root's children. Without a display or without a match: none.
+std::optional<WindowHandle> FindWindow(std::optional<std::string_view> windowClass, std::string_view title,
+    std::optional<std::string_view> wineProgram = std::nullopt);
 
 // The id of the process that owns the window (_NET_WM_PID); none when the
 // window no longer exists or does not tell.

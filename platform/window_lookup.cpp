@@ -1,12 +1,16 @@
-// The window lookup: the root's children and one level below, topmost first.
-// The recorder makes one lookup per game value it reads, so the lookup sends
-// its requests in a few pipelined rounds instead of one round trip per window
-// and property, and asks for titles only where the class already matches.
-// Most of a lookup's time is the server's: a round trip per round, and one
-// socket write per reply (two when it carries a value; such a reply costs
-// about an eighth of a round trip). So a question whose answer may not be
-// needed is not asked ahead, save the titles of the one window most likely
-// to be the match.
+// The window lookup. The recorder makes one lookup per game value it reads,
+// so a lookup sends its requests in a few pipelined rounds (each round leaves
+// in one write and its replies are taken together) instead of one round trip
+// per window and property:
+//   1. the root's client list, the window manager's selection owner and the
+//      root's children;
+//   2. the class of every candidate (or its titles when any class will do);
+//   3. the titles of the candidates whose class matches, topmost first (but
+//      for the window found last time, whose titles are asked in round 2).
+// With a window manager that keeps no client list, the windows it marked
+// with WM_STATE are looked for below the root, one round per level. Only
+// when nothing matches are the root's other children asked (rounds 2 and 3
+// again).
 #include "platform/window.h"
 
 #include "platform/ascii_text.h"
@@ -35,6 +39,11 @@ template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 // A class name this long is more than any program gives; longer ones are cut
 // and then do not match.
 constexpr std::uint32_t kClassLongs = 64;
+// More client windows than any desktop holds.
+constexpr std::uint32_t kClientListLongs = 1U << 16;
+// Window managers put clients at most a few levels below the root (frame,
+// wrapper, client).
+constexpr int kDeepestLevel = 8;
 
 // A request whose reply has not been taken yet; a reply never taken is
 // dropped when the request goes, so none is left waiting on the connection.
@@ -95,6 +104,19 @@ public:
         return std::vector<xcb_window_t>(children, children + xcb_query_tree_children_length(reply.get()));
     }
 
+    // The owner of the selection; 0 when it has none.
+    xcb_window_t TakeSelectionOwner()
+    {
+        if (connection_ == nullptr) {
+            return 0;
+        }
+        xcb_generic_error_t* error = nullptr;
+        Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+            std::exchange(connection_, nullptr), xcb_get_selection_owner_cookie_t { sequence_ }, &error));
+        std::free(error);
+        return reply ? reply->owner : 0;
+    }
+
 private:
     void Drop()
     {
@@ -108,6 +130,16 @@ private:
     unsigned int sequence_ = 0;
 };
 
+PendingReply AskProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, std::uint32_t longs)
+{
+    return { connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ANY, 0, longs).sequence };
+}
+
+PendingReply AskChildren(xcb_connection_t* connection, xcb_window_t window)
+{
+    return { connection, xcb_query_tree(connection, window).sequence };
+}
+
 std::string_view Bytes(const xcb_get_property_reply_t* reply)
 {
     if (reply == nullptr || reply->format != 8) {
@@ -117,227 +149,243 @@ std::string_view Bytes(const xcb_get_property_reply_t* reply)
         static_cast<std::size_t>(xcb_get_property_value_length(reply)) };
 }
 
-// One window on its way through the rounds.
-struct Candidate {
-    xcb_window_t window = 0;
-    PendingReply windowClass;
-    PendingReply netTitle;
-    PendingReply plainTitle;
-    PendingReply tree;
-    bool titlesAsked = false;
-    bool likely = false; // where the window looked for was last time
-    bool hasClass = false;
-    bool classMatches = false;
-    bool matches = false;
-};
+std::vector<xcb_window_t> Windows(const xcb_get_property_reply_t* reply)
+{
+    if (reply == nullptr || reply->format != 32) {
+        return {};
+    }
+    const auto* items = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    return std::vector<xcb_window_t>(items, items + xcb_get_property_value_length(reply) / 4);
+}
 
-class Lookup {
+// The class part of WM_CLASS, which holds the instance name and then the
+// class name, each ending in a zero byte; none when it is missing or cut.
+std::optional<std::string_view> ClassName(const xcb_get_property_reply_t* reply)
+{
+    const std::string_view value = Bytes(reply);
+    const std::size_t end = value.find('\0');
+    if (end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view name = value.substr(end + 1);
+    if (const std::size_t zero = name.find('\0'); zero != std::string_view::npos) {
+        return name.substr(0, zero);
+    }
+    if (reply->bytes_after != 0) {
+        return std::nullopt; // only the start of the class name is known
+    }
+    return name;
+}
+
+// The windows the lookup looks at, topmost first: the programs' own windows,
+// not the frames a window manager puts around them.
+class Candidates {
 public:
-    Lookup(xcb_connection_t* connection, std::optional<std::string_view> windowClass, std::string_view title)
+    explicit Candidates(xcb_connection_t* connection)
         : connection_(connection)
-        , windowClass_(windowClass)
-        , title_(title)
-        , netWmName_(static_cast<xcb_atom_t>(x11::InternedAtom("_NET_WM_NAME")))
     {
     }
 
-    // First round for a window: its class, and its titles straight away when
-    // any class will do or when the window stands where the one looked for
-    // stood last time (a round trip saved when it is that window again; two
-    // small replies wasted when not).
-    void AskClass(Candidate& c)
+    // The windows to look at first, and the top-level windows to look at
+    // when none of those matches (empty when they are the same).
+    std::pair<std::vector<xcb_window_t>, std::vector<xcb_window_t>> Find(Display* display)
     {
-        c.windowClass = PendingReply(connection_,
-            xcb_get_property(connection_, 0, c.window, XCB_ATOM_WM_CLASS, XCB_ATOM_ANY, 0, kClassLongs).sequence);
-        if (!windowClass_ || c.likely) {
-            AskTitles(c);
+        const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display));
+        const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+        const auto selectionAtom = static_cast<xcb_atom_t>(x11::InternedAtom(selection.c_str()));
+        const auto stackingAtom = static_cast<xcb_atom_t>(x11::InternedAtom("_NET_CLIENT_LIST_STACKING"));
+
+        PendingReply stacking = AskProperty(connection_, root, stackingAtom, kClientListLongs);
+        PendingReply owner(connection_, xcb_get_selection_owner(connection_, selectionAtom).sequence);
+        PendingReply children = AskChildren(connection_, root);
+
+        const auto list = stacking.TakeProperty();
+        // A window manager holds the selection while it runs; a client list
+        // left on the root by one that has ended names windows of the past.
+        const bool windowManager = owner.TakeSelectionOwner() != 0;
+        std::vector<xcb_window_t> tops = children.TakeChildren();
+        std::vector<xcb_window_t> topmostFirst(tops.rbegin(), tops.rend());
+        if (!windowManager) {
+            return { std::move(topmostFirst), {} };
         }
-    }
-
-    void TakeClass(Candidate& c)
-    {
-        auto reply = c.windowClass.TakeProperty();
-        c.hasClass = reply != nullptr;
-        c.classMatches = !windowClass_ || (reply && ClassMatches(*reply));
-    }
-
-    // Second round, for a window whose class matches (when that is asked).
-    void AskTitlesIfClassMatches(Candidate& c)
-    {
-        if (c.classMatches && !c.titlesAsked) {
-            AskTitles(c);
+        std::vector<xcb_window_t> clients;
+        if (list) {
+            const std::vector<xcb_window_t> stack = Windows(list.get());
+            clients.assign(stack.rbegin(), stack.rend()); // the list is bottom-most first
+        } else {
+            clients = MarkedBelow(topmostFirst);
         }
-    }
-
-    void AskTitles(Candidate& c)
-    {
-        c.titlesAsked = true;
-        // Enough to see whether a title is longer than the one looked for.
-        const auto longs = static_cast<std::uint32_t>(title_.size() / 4 + 1);
-        c.netTitle = PendingReply(
-            connection_, xcb_get_property(connection_, 0, c.window, netWmName_, XCB_ATOM_ANY, 0, longs).sequence);
-        c.plainTitle = PendingReply(
-            connection_, xcb_get_property(connection_, 0, c.window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, longs).sequence);
-    }
-
-    void TakeTitles(Candidate& c)
-    {
-        auto net = c.netTitle.TakeProperty();
-        auto plain = c.plainTitle.TakeProperty();
-        // _NET_WM_NAME when the window has it, else WM_NAME.
-        const xcb_get_property_reply_t* title = net ? net.get() : plain.get();
-        c.matches = c.classMatches && title != nullptr && title->format == 8 && title->bytes_after == 0
-            && Bytes(title) == title_;
+        // A window its program has hidden (a program in the tray) is no
+        // longer managed and sits on the root again; Windows finds hidden
+        // windows too.
+        std::vector<xcb_window_t> sorted = clients;
+        std::sort(sorted.begin(), sorted.end());
+        std::erase_if(topmostFirst,
+            [&sorted](xcb_window_t window) { return std::binary_search(sorted.begin(), sorted.end(), window); });
+        return { std::move(clients), std::move(topmostFirst) };
     }
 
 private:
-    // WM_CLASS holds the instance name and then the class name, each ending
-    // in a zero byte.
-    bool ClassMatches(const xcb_get_property_reply_t& reply) const
+    // The windows carrying WM_STATE (the ones a window manager manages), at
+    // any depth below the given top-level windows, in their order.
+    std::vector<xcb_window_t> MarkedBelow(std::vector<xcb_window_t> level)
     {
-        const std::string_view value = Bytes(&reply);
-        const std::size_t end = value.find('\0');
-        if (end == std::string_view::npos) {
-            return false;
+        const auto wmState = static_cast<xcb_atom_t>(x11::InternedAtom("WM_STATE"));
+        std::vector<std::size_t> topOf(level.size());
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            topOf[i] = i;
         }
-        std::string_view name = value.substr(end + 1);
-        if (const std::size_t zero = name.find('\0'); zero != std::string_view::npos) {
-            name = name.substr(0, zero);
-        } else if (reply.bytes_after != 0) {
-            // Cut short: only the start of the class name is known.
-            return false;
+        // (top-level window's place, window), in the order found.
+        std::vector<std::pair<std::size_t, xcb_window_t>> marked;
+        for (int depth = 0; depth < kDeepestLevel && !level.empty(); ++depth) {
+            std::vector<PendingReply> states;
+            std::vector<PendingReply> trees;
+            for (const xcb_window_t window : level) {
+                states.push_back(AskProperty(connection_, window, wmState, 2));
+                trees.push_back(AskChildren(connection_, window));
+            }
+            std::vector<xcb_window_t> next;
+            std::vector<std::size_t> nextTop;
+            for (std::size_t i = 0; i < level.size(); ++i) {
+                if (states[i].TakeProperty()) {
+                    marked.emplace_back(topOf[i], level[i]);
+                    continue; // a client's own child windows are its business
+                }
+                const std::vector<xcb_window_t> below = trees[i].TakeChildren();
+                for (auto child = below.rbegin(); child != below.rend(); ++child) {
+                    next.push_back(*child);
+                    nextTop.push_back(topOf[i]);
+                }
+            }
+            level = std::move(next);
+            topOf = std::move(nextTop);
         }
-        return EqualsIgnoringAsciiCase(name, *windowClass_);
+        std::stable_sort(marked.begin(), marked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<xcb_window_t> windows;
+        windows.reserve(marked.size());
+        for (const auto& [top, window] : marked) {
+            windows.push_back(window);
+        }
+        return windows;
+    }
+
+    xcb_connection_t* connection_;
+};
+
+class Match {
+public:
+    Match(xcb_connection_t* connection, std::optional<std::string_view> windowClass, std::string_view title,
+        std::optional<std::string_view> wineProgram)
+        : connection_(connection)
+        , windowClass_(windowClass)
+        , wineProgram_(wineProgram)
+        , title_(title)
+        , netWmName_(static_cast<xcb_atom_t>(x11::InternedAtom("_NET_WM_NAME")))
+        // Enough to see whether a title is longer than the one looked for.
+        , titleLongs_(static_cast<std::uint32_t>(title.size() / 4 + 1))
+    {
+    }
+
+    // The topmost of the windows that matches. The titles of `likely` (the
+    // window found last time), when it is among them, are asked with the
+    // classes: when it is the match again, as it is for lookup after lookup
+    // of the same window, that saves a round trip; when not, two small
+    // replies are wasted.
+    std::optional<xcb_window_t> FirstAmong(const std::vector<xcb_window_t>& windows, xcb_window_t likely)
+    {
+        std::vector<std::size_t> classMatches;
+        std::pair<PendingReply, PendingReply> likelyTitles;
+        std::size_t likelyAt = windows.size();
+        if (windowClass_) {
+            std::vector<PendingReply> classes;
+            classes.reserve(windows.size());
+            for (std::size_t i = 0; i < windows.size(); ++i) {
+                classes.push_back(AskProperty(connection_, windows[i], XCB_ATOM_WM_CLASS, kClassLongs));
+                if (windows[i] == likely && likelyAt == windows.size()) {
+                    likelyAt = i;
+                    likelyTitles = AskTitles(likely);
+                }
+            }
+            // The last reply first: waiting for it reads the others as they
+            // come, without a wait for each.
+            std::vector<bool> matches(windows.size());
+            for (std::size_t i = windows.size(); i-- > 0;) {
+                matches[i] = ClassMatches(classes[i].TakeProperty().get());
+            }
+            for (std::size_t i = 0; i < windows.size(); ++i) {
+                if (matches[i]) {
+                    classMatches.push_back(i);
+                }
+            }
+        } else {
+            for (std::size_t i = 0; i < windows.size(); ++i) {
+                classMatches.push_back(i);
+            }
+        }
+        std::vector<std::pair<PendingReply, PendingReply>> titles;
+        titles.reserve(classMatches.size());
+        for (const std::size_t i : classMatches) {
+            titles.push_back(i == likelyAt ? std::move(likelyTitles) : AskTitles(windows[i]));
+        }
+        for (std::size_t k = 0; k < classMatches.size(); ++k) {
+            auto net = titles[k].first.TakeProperty();
+            auto plain = titles[k].second.TakeProperty();
+            // _NET_WM_NAME when the window has it, else WM_NAME.
+            const xcb_get_property_reply_t* title = net ? net.get() : plain.get();
+            if (title != nullptr && title->format == 8 && title->bytes_after == 0 && Bytes(title) == title_) {
+                return windows[classMatches[k]]; // the replies still pending are dropped
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::pair<PendingReply, PendingReply> AskTitles(xcb_window_t window)
+    {
+        return { AskProperty(connection_, window, netWmName_, titleLongs_),
+            AskProperty(connection_, window, XCB_ATOM_WM_NAME, titleLongs_) };
+    }
+
+    bool ClassMatches(const xcb_get_property_reply_t* reply) const
+    {
+        const std::optional<std::string_view> name = ClassName(reply);
+        return name
+            && (EqualsIgnoringAsciiCase(*name, *windowClass_)
+                || (wineProgram_ && EqualsIgnoringAsciiCase(*name, *wineProgram_)));
     }
 
     xcb_connection_t* connection_;
     std::optional<std::string_view> windowClass_;
+    std::optional<std::string_view> wineProgram_;
     std::string_view title_;
     xcb_atom_t netWmName_;
+    std::uint32_t titleLongs_;
 };
 
-// A match and the place, counted from the top, of the top-level window it
-// is or lies in.
-struct Found {
-    xcb_window_t window = 0;
-    std::size_t top = 0;
-};
-
-// The first window that matches among the given top-level windows (topmost
-// first) and the windows one level below them. Every reply of a round is
-// taken before the next round is sent, so each round leaves in one write.
-std::optional<Found> FindAmong(xcb_connection_t* connection, Lookup& lookup, std::vector<Candidate>& tops)
-{
-    // Their class.
-    for (Candidate& top : tops) {
-        lookup.AskClass(top);
-    }
-    for (Candidate& top : tops) {
-        lookup.TakeClass(top);
-    }
-    // Their titles where the class matches; the children of those that have
-    // no class of their own (a window manager's frame holds the program's
-    // window one level below; a program's own window is not looked into).
-    for (Candidate& top : tops) {
-        lookup.AskTitlesIfClassMatches(top);
-        if (!top.hasClass) {
-            top.tree = PendingReply(connection, xcb_query_tree(connection, top.window).sequence);
-        }
-    }
-    std::size_t firstTop = tops.size();
-    for (std::size_t i = 0; i < tops.size(); ++i) {
-        if (tops[i].classMatches) {
-            lookup.TakeTitles(tops[i]);
-            if (tops[i].matches) {
-                firstTop = i;
-                break;
-            }
-        }
-    }
-    // The windows one level below the top-level windows above the first that
-    // matches: class, then titles.
-    std::vector<Candidate> inner;
-    std::vector<std::size_t> innerTop;
-    for (std::size_t i = 0; i < firstTop; ++i) {
-        const std::vector<xcb_window_t> children = tops[i].tree.TakeChildren();
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            Candidate c;
-            c.window = *child;
-            c.likely = tops[i].likely;
-            inner.push_back(std::move(c));
-            innerTop.push_back(i);
-        }
-    }
-    for (Candidate& c : inner) {
-        lookup.AskClass(c);
-    }
-    for (Candidate& c : inner) {
-        lookup.TakeClass(c);
-    }
-    for (Candidate& c : inner) {
-        lookup.AskTitlesIfClassMatches(c);
-    }
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        if (inner[i].classMatches) {
-            lookup.TakeTitles(inner[i]);
-            if (inner[i].matches) {
-                return Found { inner[i].window, innerTop[i] };
-            }
-        }
-    }
-    if (firstTop < tops.size()) {
-        return Found { tops[firstTop].window, firstTop };
-    }
-    return std::nullopt;
-}
-
-// Where, counted from the top, the top-level window that is or holds the
-// window looked for stood the last time one was found (0: none found).
-// Only a guess at how to split the questions into rounds: nothing a window
-// said is kept, and every lookup asks afresh about every window above the
-// one it gives.
-std::atomic<std::size_t> g_lastDepth { 0 };
-
-// The window looked for is most often the active one, near the top, so the
-// first round asks about at least the topmost few; and down to where it was
-// last time, so that a window far down is not asked about in two rounds time
-// after time.
-constexpr std::size_t kFirstRoundAtLeast = 8;
+// The window the last lookup found: only a guess at which titles to ask for
+// early; nothing it said is kept.
+std::atomic<xcb_window_t> g_lastFound { 0 };
 
 } // namespace
 
-std::optional<WindowHandle> FindWindow(std::optional<std::string_view> windowClass, std::string_view title)
+std::optional<WindowHandle> FindWindow(
+    std::optional<std::string_view> windowClass, std::string_view title, std::optional<std::string_view> wineProgram)
 {
     Display* display = x11::Connection();
     if (display == nullptr) {
         return std::nullopt;
     }
     xcb_connection_t* connection = XGetXCBConnection(display);
-    Lookup lookup(connection, windowClass, title);
-
-    const auto root = static_cast<xcb_window_t>(DefaultRootWindow(display));
-    const std::vector<xcb_window_t> stack
-        = PendingReply(connection, xcb_query_tree(connection, root).sequence).TakeChildren();
-
-    const std::size_t lastDepth = g_lastDepth.load(std::memory_order_relaxed);
-    std::optional<Found> found;
-    std::size_t done = 0;
-    while (done < stack.size() && !found) {
-        const std::size_t batch = done == 0 ? std::max(kFirstRoundAtLeast, lastDepth) : stack.size() - done;
-        std::vector<Candidate> tops(std::min(batch, stack.size() - done));
-        const std::size_t first = done;
-        for (Candidate& top : tops) {
-            top.likely = done + 1 == lastDepth;
-            top.window = stack[stack.size() - 1 - done++];
-        }
-        found = FindAmong(connection, lookup, tops);
-        if (found) {
-            found->top += first;
-        }
+    const auto [first, then] = Candidates(connection).Find(display);
+    Match match(connection, windowClass, title, wineProgram);
+    const xcb_window_t likely = g_lastFound.load(std::memory_order_relaxed);
+    std::optional<xcb_window_t> found = match.FirstAmong(first, likely);
+    if (!found) {
+        found = match.FirstAmong(then, likely);
     }
-    g_lastDepth.store(found ? found->top + 1 : 0, std::memory_order_relaxed);
     if (found) {
-        return found->window;
+        g_lastFound.store(*found, std::memory_order_relaxed);
+        return *found;
     }
     return std::nullopt;
 }

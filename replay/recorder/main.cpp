@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "common/game_access.h"
 #include "platform/clock.h"
 #include "replay/demo_header.h"
 #include "replay/demo_writer.h"
@@ -34,6 +35,12 @@ std::optional<std::string> prompt(const char* text)
 
 int main()
 {
+    // The one thing said after start-up: that the game's memory cannot be
+    // opened, and why, rather than a recorder that silently records nothing.
+    common::SetAccessRefusedNotice([](const std::string& text) {
+        std::printf("\n%s\n", text.c_str());
+        std::fflush(stdout);
+    });
     reelwick::writeBanner();
 
     const std::optional<std::string> fileName = prompt("Enter filename: ");

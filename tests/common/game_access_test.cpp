@@ -1,11 +1,13 @@
 #include "common/game_access.h"
 
 #include "common/game_memory_map.h"
+#include "common/window_classes.h"
 #include "tests/support/game/game_standin_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -32,6 +34,32 @@ TEST(FindGameWindow, EitherSpellingOfTheClassFindsTheGame)
     GameStandIn game;
     EXPECT_EQ(FindGameWindow(), game.window());
     EXPECT_EQ(FindGameWindow("FIFA 07Class"), game.window());
+}
+
+// Wine shows the game's program file where the class would be.
+TEST(FindGameWindow, EitherSpellingOfTheClassFindsTheGameAsWineShowsIt)
+{
+    GameStandIn game(GameStandInOptions::AsUnderWine());
+    EXPECT_EQ(FindGameWindow(), game.window());
+    EXPECT_EQ(FindGameWindow("FIFA 07Class"), game.window());
+    game.SetInt(map::kMatchClock, 2701);
+    EXPECT_EQ(ReadGameInt(FindGameWindow().value_or(0), map::kMatchClock, GameUser::Recorder), 2701);
+}
+
+TEST(FindGameWindow, AnotherWindowsProgramIsNotTheGame)
+{
+    GameStandInOptions options;
+    options.instance = options.windowClass = "mirc.exe";
+    GameStandIn other(options);
+    EXPECT_EQ(FindGameWindow(), std::nullopt);
+}
+
+TEST(WindowClasses, TheGamesClassBelongsToItsProgram)
+{
+    EXPECT_EQ(ProgramOfWindowClass("Fifa 07Class"), "Fifa07.exe");
+    EXPECT_EQ(ProgramOfWindowClass("FIFA 07Class"), "Fifa07.exe");
+    EXPECT_EQ(ProgramOfWindowClass("Fifa 07"), std::nullopt);
+    EXPECT_EQ(ProgramOfWindowClass("fifa07.exe"), std::nullopt);
 }
 
 TEST(FindGameWindow, AnotherTitleIsNotTheGame)
@@ -178,6 +206,59 @@ TEST(GameAccess, AGameThatCannotBeOpenedGivesNothing)
     EXPECT_EQ(testsupport::RunGameReader({ "read-text", std::to_string(map::kHomeTeamName) }, true), "none");
     EXPECT_EQ(testsupport::RunGameReader({ "write-int", clock, "1" }, true), "failed");
     EXPECT_EQ(game.GetInt(map::kMatchClock), 2700);
+}
+
+struct RefusalCase {
+    const char* name;
+    GameStandInOptions game;
+    const char* reason; // the part of the notice that tells why
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AccessRefusal : public ::testing::TestWithParam<RefusalCase> { };
+
+// Refused again and again, the program says so once, with the reason, and
+// reads on without a value.
+TEST_P(AccessRefusal, IsToldOnceWithItsReason)
+{
+    const RefusalCase& c = GetParam();
+    GameStandIn game(c.game);
+    // Root without the tracing right, as any user's program runs.
+    const std::vector<std::string> withoutTracing
+        = { "setpriv", "--bounding-set=-sys_ptrace", "--inh-caps=-sys_ptrace" };
+    const std::string output
+        = testsupport::RunGameReaderAfter(withoutTracing, { "read-int-times", std::to_string(map::kMatchClock), "3" });
+
+    std::istringstream lines(output);
+    int none = 0;
+    int notices = 0;
+    for (std::string line; std::getline(lines, line);) {
+        none += line == "none";
+        if (line.starts_with("Cannot open the memory of the game (process " + std::to_string(game.pid()) + "): ")) {
+            ++notices;
+            EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(none, 3) << output;
+    EXPECT_EQ(notices, 1) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, AccessRefusal,
+    ::testing::Values(RefusalCase { "game of another user", GameStandInOptions { .asNobody = true },
+                          "The game runs as another user" },
+        RefusalCase { "game that only a tracer may open", GameStandInOptions { .undumpable = true },
+            "setcap cap_sys_ptrace=ep \"" GAME_READER_PATH "\"" }));
+
+TEST(GameAccess, NoRefusalNoNotice)
+{
+    GameStandIn game;
+    game.SetInt(map::kMatchClock, 12);
+    EXPECT_EQ(testsupport::RunGameReaderAfter({}, { "read-int-times", std::to_string(map::kMatchClock), "2" }),
+        "value 12\nvalue 12\n");
 }
 
 TEST(GameAccess, AGameOfAnotherUserIsOpenToRoot)

@@ -1,5 +1,9 @@
 #include "lagmonitor/cipher.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,6 +224,16 @@ TEST(TCipher, PasswordKeysTheCipherWithItsDigestAndTheIvFromFfBytes)
         Mismatch(std::string(reinterpret_cast<const char*>(hash->DigestBytes()), 32), PasswordKey(kPassword)), -1);
 }
 
+// The block the key schedule encrypts again and again is left cleared,
+// whatever the key; only the given vector is kept.
+TEST(TCipher, KeySetupLeavesItsBlockCleared)
+{
+    for (const std::string_view key : { std::string_view("\x01"), std::string_view("a longer key of some bytes") }) {
+        RawKeyBlowfish cipher(key);
+        EXPECT_TRUE(std::ranges::all_of(cipher.Scratch(), [](std::uint8_t b) { return b == 0; })) << key;
+    }
+}
+
 TEST(TCipher, FirstBlockIsTheEncryptionOfP0XorIv)
 {
     TCipher_Blowfish cipher(kPassword);
@@ -410,6 +424,28 @@ TEST_F(CipherFiles, WriteThatTakesFewerBytesRaisesTheWriteError)
 {
     testsupport::WriteWholeFile(folder_.File("log"), std::string(10000, 'w'));
     EXPECT_THROW(TCipher_Blowfish(kPassword).EncodeFileTo(folder_.File("log"), "/dev/full"), EWriteError);
+}
+
+// The size is the open file's: a log whose name has gone meanwhile is still
+// coded whole, and a source whose size cannot be had raises instead of
+// giving an empty file.
+TEST_F(CipherFiles, SizeIsTheOpenFilesAndAFailureRaises)
+{
+    testsupport::WriteWholeFile(folder_.File("log"), std::string(3000, 'l'));
+    TFileStream log(folder_.File("log"), TFileStream::Mode::OpenRead);
+    std::filesystem::rename(folder_.File("log"), folder_.File("moved"));
+    EXPECT_EQ(log.Size(), 3000);
+    std::filesystem::remove(folder_.File("moved"));
+    EXPECT_EQ(log.Size(), 3000);
+
+    const std::string fifo = folder_.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK); // so opening to read does not block
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "abc", 3), 3);
+    EXPECT_THROW(TFileStream(fifo, TFileStream::Mode::OpenRead).Size(), EStreamError);
+    EXPECT_THROW(TCipher_Blowfish(kPassword).EncodeFileTo(fifo, folder_.File("out.pgr")), EStreamError);
+    ::close(writer);
 }
 
 TEST(TCipherStream, ReadThatDeliversNothingWhileBytesRemainRaisesTheReadError)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -59,6 +60,24 @@ TEST(ScrambleTable, HoldsEveryValueFrom1To255Exactly256Times)
     for (int v = 1; v < 256; ++v)
         run += static_cast<char>(v);
     EXPECT_NE(table.substr(0, 255), run);
+}
+
+// Known answers for the built-in seed and constants, worked out apart from
+// this code from the generator, shuffle and key-stream rules.
+TEST(ScrambleTable, BuiltInSeedGivesTheKnownTableAndForm0Line)
+{
+    const std::string& table = ScrambleTable();
+    const std::uint8_t first[]
+        = { 0x59, 0xE4, 0xC7, 0x67, 0x8C, 0xA1, 0x65, 0xCE, 0xB4, 0x30, 0x6A, 0x8C, 0x8C, 0x53, 0x84, 0xF1 };
+    for (std::size_t i = 0; i < std::size(first); ++i)
+        EXPECT_EQ(static_cast<std::uint8_t>(table[i]), first[i]) << "position " << i + 1;
+    const std::uint8_t last[] = { 0xCF, 0x4F, 0x9A, 0x0C };
+    for (std::size_t i = 0; i < std::size(last); ++i)
+        EXPECT_EQ(static_cast<std::uint8_t>(table[kScrambleTableSize - 4 + i]), last[i]);
+
+    EXPECT_EQ(ScrambleEncode("115058032086101114115105111110058032049046056", 0),
+        "%22%EA%C1h%EE%0D%9C%9E%89%AB%3FvdI%CE%5D%D8%92%3E%5F%7Ezh%C2%F3%BA%3B%80A%AA%9A%C1%D2U%04%7C%23%F3%E6tw%F0"
+        "%F2%98%12");
 }
 
 TEST(ScrambleTable, SameSeedGivesSameTableAndTheGeneratorIsReseededAfterwards)

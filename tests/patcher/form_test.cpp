@@ -1,6 +1,6 @@
 #include "form_fixture.h"
 
-#include "patcher/message_box.h"
+#include "platform/forms/message_box.h"
 #include "platform/shell.h"
 #include "tests/support/servers/scoped_settings.h"
 
@@ -99,10 +99,55 @@ TEST_F(QuayletForm, BoxChangesSelectTheMatchingLeague)
     EXPECT_TRUE(form->RadioButton1->isChecked());
     EXPECT_EQ(BoxTexts(*form), "default/Faster/default");
 
-    // Typed text is compared exactly, with case.
+    // Typed text is compared exactly, with case, also once Enter is pressed.
     Type(form->gamespeed, "faster");
     EXPECT_TRUE(form->RadioButton3->isChecked());
     EXPECT_EQ(Text(form->gamespeed->currentText()), "faster");
+    QTest::keyClick(form->gamespeed->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(Text(form->gamespeed->currentText()), "faster");
+    EXPECT_TRUE(form->RadioButton3->isChecked());
+}
+
+// What the user types stays as typed: completion and Enter take an entry
+// only when it is spelt with the same case.
+TEST_F(QuayletForm, TypingAndEnterKeepTheCaseTyped)
+{
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "gamespeed", "faster", "faster" },
+        { "gamespeed", "Faster", "Faster" },
+        { "difficulty", "uber", "uber" },
+        { "stadium", "DEFAULT", "DEFAULT" },
+    };
+    const auto form = MakeFullForm();
+    form->show();
+    for (const Case& c : cases) {
+        auto* box = form->findChild<QComboBox*>(c.box);
+        ASSERT_NE(box, nullptr) << c.box;
+        Type(box, c.typed);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(Text(box->currentText()), c.shown) << c.box << " " << c.typed;
+    }
+}
+
+// The captions are drawn in full in the font the form really uses.
+TEST_F(QuayletForm, CaptionsFitTheirButtons)
+{
+    for (bool full : { true, false }) {
+        const auto form = full ? MakeFullForm() : MakeReducedForm();
+        form->show();
+        for (QPushButton* button : { form->Button1, form->Button2 }) {
+            EXPECT_LE(button->sizeHint().width(), button->width()) << Text(button->text());
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->contentsRect().width())
+                << Text(button->text());
+            EXPECT_LE(button->x() + button->width(), button->parentWidget()->width()) << Text(button->text());
+        }
+        EXPECT_LE(form->Button1->x() + form->Button1->width(), form->Button2->x());
+    }
 }
 
 TEST_F(QuayletForm, ClanbaseSelectedByTheBoxesSetsThemBack)
@@ -144,11 +189,14 @@ TEST_F(QuayletForm, VisitHomepageOpensTheHomePageSetting)
 TEST_F(QuayletForm, CustomGameLengthWarnsAndAddsAnEntry)
 {
     std::vector<std::string> messages;
-    SetMessageBoxHandler([&](MessageKind, const std::string& text) { messages.push_back(text); });
+    platform::forms::SetBoxHandler([&](const platform::forms::BoxRequest& box) {
+        messages.push_back(box.text);
+        return platform::forms::BoxAnswer::Ok;
+    });
     const auto form = MakeFullForm();
     form->gamelength->setCurrentIndex(7);
     form->gamelengthChange();
-    SetMessageBoxHandler({});
+    platform::forms::SetBoxHandler({});
     EXPECT_EQ(messages, std::vector<std::string> { "Its not fully implemented. DONT USE IT!" });
     EXPECT_EQ(form->gamelength->count(), 9);
     EXPECT_EQ(form->gamelength->currentIndex(), 8);

@@ -1,21 +1,28 @@
 #include "form_fixture.h"
 
 #include "common/game_memory_map.h"
-#include "patcher/message_box.h"
+#include "platform/forms/message_box.h"
+#include "platform/message_pump.h"
 #include "tests/support/game/game_standin_driver.h"
+#include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/scoped_settings.h"
+#include "zip_readers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <map>
+#include <optional>
 
 namespace patcher::testing {
 namespace {
@@ -27,6 +34,27 @@ using testsupport::GameStandIn;
 
 constexpr const char* kWaiting = "Patching in Progess, please start Fifa 07";
 constexpr int kPassMs = 500;
+
+namespace fs = std::filesystem;
+
+// The report archives in the folder.
+std::vector<fs::path> Archives(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".lps")
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+std::size_t CountLines(const std::string& text)
+{
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        ++lines;
+    return lines;
+}
 
 bool Patched(const TForm1& form)
 {
@@ -200,13 +228,14 @@ TEST_F(PatchRunTest, GameThatMayNotBeOpenedIsLeftAloneWhileTheRunGoesOn)
 
 TEST_F(PatchRunTest, ClosingWhileWaitingEndsTheRun)
 {
-    const auto form = MakeFullForm();
+    auto form = MakeFullForm();
     form->show();
     form->Button1->click();
     ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == kWaiting; }, 5000));
     // "Install Patch" again while waiting starts the wait anew.
     form->Button1->click();
-    PumpFor(kPassMs);
+    PumpFor(kPassMs / 2);
+    // Closed in the middle of a pause: the run ends there.
     form->close();
     EXPECT_EQ(form->state().LoopState, 3);
     GameStandIn game;
@@ -214,6 +243,57 @@ TEST_F(PatchRunTest, ClosingWhileWaitingEndsTheRun)
     PumpFor(3 * kPassMs);
     EXPECT_EQ(game.GetInt(memory::kGameSpeed), 0);
     EXPECT_EQ(Text(form->StatusText()), kWaiting);
+    EXPECT_TRUE(form->Button1->isEnabled());
+}
+
+// Closed while a pass waits: the rest of that pass is not made, and the
+// window may go at once.
+TEST_F(PatchRunTest, ClosingDuringAPassEndsTheRunCleanly)
+{
+    GameStandIn game;
+    SetSettings(game, 0, 0, 0);
+    auto form = MakeFullForm();
+    form->show();
+    form->Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 2; }, 5000));
+    game.SetInt(memory::kGameSpeed, 0);
+    // The next pass starts at once after this pass's messages and then pauses.
+    PumpFor(kPassMs / 5);
+    form->close();
+    form.reset();
+    PumpFor(3 * kPassMs);
+    EXPECT_EQ(game.GetInt(memory::kGameSpeed), 0);
+}
+
+// The pauses wait in the event loop: during a run the window answers within a
+// fraction of a pass, while it waits for the game and while it patches.
+TEST_F(PatchRunTest, WindowAnswersDuringTheRun)
+{
+    const auto form = MakeFullForm();
+    form->show();
+    const auto slowestAnswer = [&](int rounds) {
+        std::chrono::steady_clock::duration slowest {};
+        for (int i = 0; i < rounds; ++i) {
+            bool answered = false;
+            const auto asked = std::chrono::steady_clock::now();
+            QMetaObject::invokeMethod(
+                form.get(), [&] { answered = true; }, Qt::QueuedConnection);
+            EXPECT_TRUE(WaitUntil([&] { return answered; }, 5000));
+            slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
+            PumpFor(37); // lands at other points of the pass
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count();
+    };
+
+    form->Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == kWaiting; }, 5000));
+    EXPECT_LT(slowestAnswer(30), kPassMs / 2) << "waiting for the game";
+
+    GameStandIn game;
+    SetSettings(game, 0, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Patched(*form); }, 5000));
+    EXPECT_LT(slowestAnswer(30), kPassMs / 2) << "patching";
+    form->Button2->click();
 }
 
 // A match as the game plays it, seen by the full edition's watcher.
@@ -259,6 +339,70 @@ TEST_F(PatchRunTest, WatchedMatchTakesSnapshotsAndIsReportedOnce)
     ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 2; }, 10000));
     EXPECT_EQ(watch.PingStage, 0);
     EXPECT_TRUE(form->Button2->isEnabled()) << "the run goes on after the report";
+
+    // Further passes while the game still shows the match as over write no
+    // second report; the one archive holds the snapshots of this match.
+    PumpFor(4 * kPassMs);
+    EXPECT_EQ(watch.MatchPhase, 2);
+    const std::vector<fs::path> archives = Archives(folder_);
+    ASSERT_EQ(archives.size(), 1u);
+    const auto entries = testsupport::ReadZipWithPython(archives[0]);
+    ASSERT_TRUE(entries);
+    std::vector<std::string> names;
+    for (const testsupport::ZipEntryInfo& entry : *entries)
+        names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string> { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" }));
+    EXPECT_EQ(CountLines((*entries)[1].content), list.size());
+    EXPECT_EQ(CountLines((*entries)[2].content), watch.Snapshots[1].size());
+    EXPECT_EQ((*entries)[3].content, "\r\n") << "snapshot 3 was never taken";
+    form->Button2->click();
+}
+
+// "Remove Patch" and "Install Patch" pressed while the report waits for the
+// Internet time: the new run starts once the report is written, and the
+// match still gives one report.
+TEST_F(PatchRunTest, NewRunDuringTheReportsWaitWritesNoSecondReport)
+{
+    testsupport::DaytimeServer silent("127.0.0.1", {}, testsupport::DaytimeServer::Mode::kSilent);
+    testsupport::ClosedPort closed;
+    testsupport::ScopedSettings settings(Settings { { "SuiteWebHost", closed.HostPort() },
+        { "PrimaryDaytimeServer", silent.HostPort() }, { "FallbackDaytimeServer", closed.HostPort() } });
+    ::setenv("HARBINET_REGISTRY_DIR", folder_.c_str(), 1);
+    platform::SetMessagePump([] { QCoreApplication::processEvents(); });
+
+    GameStandIn game;
+    game.Apply({ { memory::kMatchState, 0 }, { memory::kMatchClock, 250 } });
+    const auto form = MakeFullForm();
+    MatchWatch& watch = Full(*form).watchPass().watch();
+    form->Button1->click();
+    ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 1; }, 5000));
+
+    // Pressed from the messages handled while the report waits, late enough
+    // that a second report would be dated another second than the first and
+    // so could not hide under the same archive name.
+    bool pressed = false;
+    std::optional<std::chrono::steady_clock::time_point> asked;
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (pressed || silent.Connections() == 0)
+            return;
+        if (!asked)
+            asked = std::chrono::steady_clock::now();
+        if (std::chrono::steady_clock::now() - *asked < std::chrono::milliseconds(1200))
+            return;
+        pressed = true;
+        form->Button2->click();
+        form->Button1->click();
+    });
+    presser.start(10);
+    game.SetInt(memory::kMatchState, 2);
+    ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 2; }, 15000));
+    EXPECT_TRUE(pressed);
+    ASSERT_TRUE(WaitUntil([&] { return Patched(*form); }, 5000)) << "the new run patches";
+    PumpFor(3 * kPassMs);
+    platform::SetMessagePump({});
+    EXPECT_EQ(Archives(folder_).size(), 1u);
+    EXPECT_TRUE(form->Button2->isEnabled());
     form->Button2->click();
 }
 
@@ -270,9 +414,10 @@ TEST_F(PatchRunTest, ReportThatCannotBeWrittenEndsTheRunWithAnErrorBox)
     // A folder where the report's first file should go: it cannot be written.
     std::filesystem::create_directory(folder_ / "match.lst");
     std::vector<std::string> errors;
-    SetMessageBoxHandler([&](MessageKind kind, const std::string& text) {
-        if (kind == MessageKind::Error)
-            errors.push_back(text);
+    platform::forms::SetBoxHandler([&](const platform::forms::BoxRequest& box) {
+        if (box.icon == platform::forms::BoxIcon::Error)
+            errors.push_back(box.text);
+        return platform::forms::BoxAnswer::Ok;
     });
 
     GameStandIn game;
@@ -298,7 +443,7 @@ TEST_F(PatchRunTest, ReportThatCannotBeWrittenEndsTheRunWithAnErrorBox)
     form->Button2->click();
     form->Button1->click();
     ASSERT_TRUE(WaitUntil([&] { return watch.MatchPhase == 2; }, 10000));
-    SetMessageBoxHandler({});
+    platform::forms::SetBoxHandler({});
     EXPECT_EQ(errors.size(), 1u);
     form->Button2->click();
 }

@@ -1,5 +1,7 @@
+#include "child_program.h"
 #include "patcher/process_snapshot.h"
 #include "platform/icmp.h"
+#include "tests/support/nobody/as_nobody.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 
 namespace patcher {
 namespace {
@@ -23,6 +26,37 @@ TEST(ProcessSnapshot, NamesEveryProcessOrCallsItUnknown)
     EXPECT_LE(snapshot.size(), 1024u);
 }
 
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Taken by uid 65534: this (root) process is another user's and is listed as
+// "unknown", while the taker's own process keeps its name.
+TEST(ProcessSnapshot, ProcessOfAnotherUserIsUnknown)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the snapshot as another user";
+    std::vector<std::string> name = testsupport::AsNobodyCommand(SNAPSHOT_PROBE_PATH);
+    name.insert(name.end(), { "name", std::to_string(::getpid()) });
+    const testsupport::ChildResult one = testsupport::RunChild(name);
+    ASSERT_EQ(one.exitCode, 0);
+    EXPECT_EQ(one.output, "unknown\n");
+
+    std::vector<std::string> snapshot = testsupport::AsNobodyCommand(SNAPSHOT_PROBE_PATH);
+    snapshot.push_back("snapshot");
+    const testsupport::ChildResult all = testsupport::RunChild(snapshot);
+    ASSERT_EQ(all.exitCode, 0);
+    const std::vector<std::string> lines = Lines(all.output);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "snapshot_probe"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "unknown"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "patcher_logic_tests"), lines.end());
+}
+
 TEST(ProcessSnapshot, PingTimeKeptForEachKindOfAnswer)
 {
     struct Case {
@@ -36,6 +70,7 @@ TEST(ProcessSnapshot, PingTimeKeptForEachKindOfAnswer)
         Case { platform::IcmpReplyStatus::Timeout, 5000, 0 },
         Case { platform::IcmpReplyStatus::Unreachable, 12, 12 },
         Case { platform::IcmpReplyStatus::TimeExceeded, 8, 8 },
+        Case { platform::IcmpReplyStatus::Other, 9, 9 },
         Case { std::nullopt, 0, 10000 },
     };
     for (const Case& c : cases) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -81,8 +83,62 @@ std::optional<platform::WindowHandle> WaitForWindow(
     return std::nullopt;
 }
 
+// Counts the windows that any client maps on the private X server from its
+// creation on.
+class MappedWindows {
+public:
+    MappedWindows()
+        : display_(::XOpenDisplay(nullptr))
+    {
+        if (!display_)
+            return;
+        ::XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+        ::XSync(display_, False);
+    }
+    ~MappedWindows()
+    {
+        if (display_)
+            ::XCloseDisplay(display_);
+    }
+    MappedWindows(const MappedWindows&) = delete;
+    MappedWindows& operator=(const MappedWindows&) = delete;
+
+    bool open() const { return display_ != nullptr; }
+
+    int Count()
+    {
+        ::XSync(display_, False);
+        while (::XPending(display_) > 0) {
+            XEvent event;
+            ::XNextEvent(display_, &event);
+            if (event.type == MapNotify)
+                ++mapped_;
+        }
+        return mapped_;
+    }
+
+private:
+    Display* display_;
+    int mapped_ = 0;
+};
+
 TEST(ReducedEditionStart, WithoutTheLauncherSwitchItEndsAtOnceAndShowsNothing)
 {
+    // The check itself sees a window that is shown.
+    {
+        MappedWindows mapped;
+        ASSERT_TRUE(mapped.open());
+        Program shown(QUAYLET_111_PATH, { "-Harbinet" });
+        ASSERT_TRUE(shown.started());
+        ASSERT_TRUE(WaitForWindow(shown, "Quaylet by Tarrow 1.11", 15s));
+        // The lookup finds the window once it has its title, which may be
+        // just before the program maps it.
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (mapped.Count() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_GT(mapped.Count(), 0);
+    }
+
     const std::vector<std::vector<std::string>> starts = {
         {},
         { "-harbinet" },
@@ -92,10 +148,12 @@ TEST(ReducedEditionStart, WithoutTheLauncherSwitchItEndsAtOnceAndShowsNothing)
     };
     for (const auto& args : starts) {
         SCOPED_TRACE(args.empty() ? "no argument" : "first argument \"" + args[0] + "\"");
+        MappedWindows mapped;
+        ASSERT_TRUE(mapped.open());
         Program program(QUAYLET_111_PATH, args);
         ASSERT_TRUE(program.started());
         EXPECT_EQ(program.WaitForExit(3s), 0);
-        EXPECT_FALSE(platform::FindWindow(std::nullopt, "Quaylet by Tarrow 1.11"));
+        EXPECT_EQ(mapped.Count(), 0) << "no window was shown while it ran";
     }
 }
 

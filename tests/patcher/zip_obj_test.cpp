@@ -1,15 +1,20 @@
 #include "patcher/zip_obj.h"
 
-#include "platform/dos_time.h"
 #include "platform/file_attributes.h"
 #include "scratch_folder.h"
 #include "zip_readers.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -132,27 +137,69 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Local time is German time for the test's duration.
+class BerlinTime {
+public:
+    BerlinTime()
+    {
+        if (const char* tz = std::getenv("TZ"))
+            previous_ = tz;
+        ::setenv("TZ", "Europe/Berlin", 1);
+        ::tzset();
+    }
+    ~BerlinTime()
+    {
+        if (previous_)
+            ::setenv("TZ", previous_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+void SetModified(const fs::path& file, std::time_t utcSeconds)
+{
+    const timespec times[2] = { { utcSeconds, 0 }, { utcSeconds, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// Last-write moments and the DOS date and time that German local time gives
+// them (summer and winter time; the seconds halved, rounding down).
+struct DosTimeCase {
+    std::time_t utc;
+    std::uint32_t dos;
+};
+constexpr DosTimeCase kBerlinDosTimes[] = {
+    { 1176594703, 0x368F0E75 }, // 2007-04-14 23:51:43 UTC = 15.04.2007 01:51:43 CEST
+    { 1168430410, 0x362A6805 }, // 2007-01-10 12:00:10 UTC = 10.01.2007 13:00:10 CET
+};
+
 TEST(ZipObj, EntriesCarryLocalTimeAndAttributes)
 {
-    ScratchFolder scratch;
-    const fs::path file = scratch.Write("match.lst", "line\r\n");
-    const fs::path hidden = scratch.Write("processes.lst", "");
-    ASSERT_TRUE(platform::SetFileAttributes(hidden, platform::AttrHidden | platform::AttrArchive));
-    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(30 * 24);
-    fs::last_write_time(file, stamp);
-    fs::current_path(scratch.path());
+    BerlinTime berlin;
+    for (const DosTimeCase& c : kBerlinDosTimes) {
+        ScratchFolder scratch;
+        const fs::path file = scratch.Write("match.lst", "line\r\n");
+        const fs::path hidden = scratch.Write("processes.lst", "");
+        ASSERT_TRUE(platform::SetFileAttributes(hidden, platform::AttrHidden | platform::AttrArchive));
+        SetModified(file, c.utc);
+        fs::current_path(scratch.path());
 
-    std::vector<std::string> list { "match.lst", "processes.lst" };
-    TZipObj zip;
-    ASSERT_EQ(zip.ZipFiles(list, "out.lps", 7, false), 0);
+        std::vector<std::string> list { "match.lst", "processes.lst" };
+        TZipObj zip;
+        ASSERT_EQ(zip.ZipFiles(list, "out.lps", 7, false), 0);
 
-    const auto entries = testsupport::ReadZipWithPython(scratch.path() / "out.lps");
-    ASSERT_TRUE(entries);
-    ASSERT_EQ(entries->size(), 2u);
-    EXPECT_EQ((*entries)[0].dosDateTime, platform::FileDosDateTime(file).value());
-    EXPECT_EQ((*entries)[0].content, "line\r\n");
-    EXPECT_EQ((*entries)[1].externalAttributes, 0x22u);
-    EXPECT_EQ((*entries)[1].size, 0u);
+        const auto entries = testsupport::ReadZipWithPython(scratch.path() / "out.lps");
+        ASSERT_TRUE(entries);
+        ASSERT_EQ(entries->size(), 2u);
+        EXPECT_EQ((*entries)[0].dosDateTime, c.dos) << std::hex << (*entries)[0].dosDateTime;
+        EXPECT_EQ((*entries)[0].content, "line\r\n");
+        EXPECT_EQ((*entries)[1].externalAttributes, 0x22u);
+        EXPECT_EQ((*entries)[1].size, 0u);
+    }
 }
 
 TEST(ZipObj, FileThatVanishesBeforeItsTurnEndsTheCallUnfinished)
@@ -291,11 +338,13 @@ TEST(ZipObj, SizeTimeAndFolderLookups)
     EXPECT_TRUE(zip.IsFolder(root + "/dir/"));
     EXPECT_FALSE(zip.IsFolder(root + "/f.bin"));
     EXPECT_FALSE(zip.IsFolder(root + "/missing"));
+    BerlinTime berlin;
+    SetModified(root + "/f.bin", kBerlinDosTimes[0].utc);
     std::uint32_t dos = 0xDEADBEEF;
     EXPECT_FALSE(zip.GetFileDosTime(root + "/missing", dos));
     EXPECT_EQ(dos, 0xDEADBEEFu);
     EXPECT_TRUE(zip.GetFileDosTime(root + "/f.bin", dos));
-    EXPECT_NE(dos, 0xDEADBEEFu);
+    EXPECT_EQ(dos, kBerlinDosTimes[0].dos);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -41,18 +44,30 @@ TEST(IcmpClient, NameThatCannotBeResolvedIsAnError)
     EXPECT_EQ(client.nextSequence(), 3489) << "no request was sent";
 }
 
-// A network namespace of the test's own, removed again at the end.
+// A network namespace of the test's own, removed again at the end. Given a
+// resolver configuration, programs run in it use that one.
 class NetworkNamespace {
 public:
-    NetworkNamespace()
+    explicit NetworkNamespace(const std::string& resolverConfiguration = {})
         : name_("patcher-icmp-" + std::to_string(::getpid()))
     {
         created_ = RunChild({ "ip", "netns", "add", name_ }).exitCode == 0;
+        if (created_ && !resolverConfiguration.empty()) {
+            // "ip netns exec" puts the files of this folder over those of /etc.
+            etcFolder_ = std::filesystem::path("/etc/netns") / name_;
+            std::filesystem::create_directories(etcFolder_);
+            std::ofstream(etcFolder_ / "resolv.conf") << resolverConfiguration;
+        }
     }
     ~NetworkNamespace()
     {
         if (created_)
             RunChild({ "ip", "netns", "del", name_ });
+        if (!etcFolder_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(etcFolder_, ignored);
+            std::filesystem::remove(etcFolder_.parent_path(), ignored); // only when empty
+        }
     }
     bool created() const { return created_; }
     testsupport::ChildResult Run(std::vector<std::string> argv) const
@@ -64,6 +79,7 @@ public:
 private:
     std::string name_;
     bool created_ = false;
+    std::filesystem::path etcFolder_;
 };
 
 struct ProbeLine {
@@ -124,6 +140,58 @@ TEST(IcmpClient, DatagramSocketWhereThePingGroupAllowsIt)
     EXPECT_EQ(line.from, "127.0.0.1");
     EXPECT_EQ(line.sequence, 3489);
     EXPECT_GT(line.ttl, 0);
+}
+
+// Whatever kind of ICMP message answers the request, it is a reply with its
+// kind, its sender and its time.
+TEST(IcmpClient, AnswerOfEveryKindIsAReplyWithItsSenderAndTime)
+{
+    NetworkNamespace ns;
+    if (!ns.created())
+        GTEST_SKIP() << "network namespaces are not available here";
+    ASSERT_EQ(ns.Run({ "ip", "link", "set", "lo", "up" }).exitCode, 0);
+    ASSERT_EQ(ns.Run({ "sysctl", "-q", "-w", "net.ipv4.icmp_echo_ignore_all=1" }).exitCode, 0);
+
+    struct Case {
+        int type;
+        const char* kind;
+    };
+    const Case cases[] = {
+        { 3, "unreachable" }, // destination unreachable
+        { 11, "exceeded" }, // time exceeded
+        { 12, "other" }, // parameter problem
+        { 5, "other" }, // redirect
+    };
+    for (const Case& c : cases) {
+        const std::string out
+            = ns.Run({ PLATFORM_PROBE_PATH, "ping-answered", std::to_string(c.type), "127.0.0.1", "2000" }).output;
+        const ProbeLine line = Parse(out);
+        EXPECT_EQ(line.kind, c.kind) << "type " << c.type << ": " << out;
+        EXPECT_EQ(line.bytes, 20 + 8 + 20 + 8) << "type " << c.type;
+        EXPECT_EQ(line.from, "127.0.0.1") << "type " << c.type;
+        EXPECT_EQ(line.sequence, 3489) << "type " << c.type;
+        EXPECT_LT(line.rtt, 1000u) << "type " << c.type;
+    }
+}
+
+// A resolver that never answers does not hold the ping beyond its wait.
+TEST(IcmpClient, NameLookupEndsWithinTheReplyWait)
+{
+    // The only name server's address is routed into the namespace's own
+    // loopback, where no one has it and nothing forwards it: the query is
+    // dropped, and the resolver alone would wait 30 s.
+    NetworkNamespace ns("nameserver 10.99.0.2\noptions timeout:30 attempts:1\n");
+    if (!ns.created())
+        GTEST_SKIP() << "network namespaces are not available here";
+    ASSERT_EQ(ns.Run({ "ip", "link", "set", "lo", "up" }).exitCode, 0);
+    ASSERT_EQ(ns.Run({ "ip", "route", "add", "10.99.0.0/24", "dev", "lo" }).exitCode, 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::string out = ns.Run({ PLATFORM_PROBE_PATH, "ping", "lookup.test", "700" }).output;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(out.rfind("error ", 0), 0u) << out;
+    EXPECT_NE(out.find("timed out"), std::string::npos) << out;
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "own_windows.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -37,6 +38,27 @@ OwnWindows::Id OwnWindows::Make(Id parent, const char* windowClass, const char* 
     XMapWindow(display_, window);
     XSync(display_, False);
     return window;
+}
+
+void OwnWindows::TakeWindowManagerSelection()
+{
+    const std::string name = "WM_S" + std::to_string(DefaultScreen(display_));
+    const Window owner = XCreateSimpleWindow(display_, Root(), -10, -10, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display_, XInternAtom(display_, name.c_str(), False), owner, CurrentTime);
+    XSync(display_, False);
+}
+
+void OwnWindows::SetClientList(const std::vector<Id>& bottomFirst)
+{
+    const Atom list = XInternAtom(display_, "_NET_CLIENT_LIST_STACKING", False);
+    std::vector<long> items(bottomFirst.begin(), bottomFirst.end());
+    if (items.empty()) {
+        XDeleteProperty(display_, Root(), list);
+    } else {
+        XChangeProperty(display_, Root(), list, XA_WINDOW, 32, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(items.data()), static_cast<int>(items.size()));
+    }
+    XSync(display_, False);
 }
 
 bool OwnWindows::Viewable(Id window) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -21,6 +22,12 @@ public:
     // A mapped window with the class (when given) and the title in WM_NAME
     // only (when given).
     Id Make(Id parent, const char* windowClass, const char* wmName);
+
+    // What a window manager holds and leaves on the root: the display's
+    // window manager selection, and the list of managed windows, bottom-most
+    // first (none when empty).
+    void TakeWindowManagerSelection();
+    void SetClientList(const std::vector<Id>& bottomFirst);
 
     bool Viewable(Id window) const;
     void Unmap(Id window);

@@ -1,11 +1,14 @@
 // One call of the platform layer from a process of its own, so tests can run
 // it inside a network namespace or as another user.
 //   platform_probe ping HOST WAIT_MS [raw|datagram]
-//       prints "echo|timeout|unreachable|exceeded BYTES FROM SEQ TTL RTT" or "error TEXT"
+//       prints "echo|timeout|unreachable|exceeded|other BYTES FROM SEQ TTL RTT" or "error TEXT"
+//   platform_probe ping-answered TYPE HOST WAIT_MS
+//       the same, while this process answers the request with an ICMP message of TYPE
 //   platform_probe name PID
 //       prints the executable's name or "none"
 //   platform_probe snapshot
 //       prints the snapshot's names, one a line, or "none"
+#include "icmp_answerer.h"
 #include "platform/icmp.h"
 #include "platform/process_list.h"
 
@@ -15,8 +18,32 @@
 #include <string_view>
 #include <vector>
 
+namespace {
+
+void PrintReply(const std::optional<platform::IcmpReply>& reply, const std::string& error)
+{
+    if (!reply) {
+        std::printf("error %s\n", error.c_str());
+        return;
+    }
+    const char* names[] = { "echo", "timeout", "unreachable", "exceeded", "other" };
+    std::printf("%s %d %s %d %d %u\n", names[static_cast<int>(reply->status)], reply->bytesReceived,
+        reply->fromAddress.c_str(), reply->sequence, reply->ttl, reply->roundTripMs);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc >= 5 && std::string_view(argv[1]) == "ping-answered") {
+        testsupport::IcmpAnswerer answerer(static_cast<std::uint8_t>(std::atoi(argv[2])));
+        if (!answerer.ready())
+            return 3;
+        platform::IcmpClient client(static_cast<std::uint32_t>(std::atoi(argv[4])), platform::IcmpSocketKind::Raw);
+        std::string error;
+        PrintReply(client.Ping(argv[3], &error), error);
+        return 0;
+    }
     if (argc >= 4 && std::string_view(argv[1]) == "ping") {
         platform::IcmpSocketKind kind = platform::IcmpSocketKind::Automatic;
         if (argc >= 5 && std::string_view(argv[4]) == "raw")
@@ -25,14 +52,7 @@ int main(int argc, char** argv)
             kind = platform::IcmpSocketKind::Datagram;
         platform::IcmpClient client(static_cast<std::uint32_t>(std::atoi(argv[3])), kind);
         std::string error;
-        const auto reply = client.Ping(argv[2], &error);
-        if (!reply) {
-            std::printf("error %s\n", error.c_str());
-            return 0;
-        }
-        const char* names[] = { "echo", "timeout", "unreachable", "exceeded" };
-        std::printf("%s %d %s %d %d %u\n", names[static_cast<int>(reply->status)], reply->bytesReceived,
-            reply->fromAddress.c_str(), reply->sequence, reply->ttl, reply->roundTripMs);
+        PrintReply(client.Ping(argv[2], &error), error);
         return 0;
     }
     if (argc >= 3 && std::string_view(argv[1]) == "name") {

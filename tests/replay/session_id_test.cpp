@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -67,10 +68,28 @@ TEST(SessionIdTest, GeneratedSessionsAreAlwaysValidFifteenDigits)
     }
 }
 
-TEST(SessionIdTest, BoundsKeepEveryProductToTwoDigits)
+// The largest factors the generator draws still give a session of fifteen
+// digits that reads back as itself, and the generator does draw them.
+TEST(SessionIdTest, LargestFactorsKeepEveryProductToTwoDigits)
 {
-    static_assert(SessionId::kFactorBoundA <= 9);
-    static_assert(SessionId::kFactorBoundA * SessionId::kFactorBoundB <= 99);
+    const int a = SessionId::kFactorBoundA;
+    const int b = SessionId::kFactorBoundB;
+    const SessionId largest { { a, b, a, b, a, b, a * b, a * b, a * b } };
+    const std::string text = largest.Text();
+    EXPECT_EQ(text.size(), 15u) << text;
+    EXPECT_TRUE(largest.IsValid());
+    EXPECT_EQ(SessionId::Parse(text).Text(), text);
+    EXPECT_TRUE(SessionId::Parse(text).IsValid());
+
+    int largestA = 0;
+    int largestB = 0;
+    for (std::uint32_t seed = 0; seed < 2000; ++seed) {
+        const SessionId id = SessionId::Generate(seed);
+        largestA = std::max({ largestA, id.numbers[0], id.numbers[2], id.numbers[4] });
+        largestB = std::max({ largestB, id.numbers[1], id.numbers[3], id.numbers[5] });
+    }
+    EXPECT_EQ(largestA, a);
+    EXPECT_EQ(largestB, b);
 }
 
 TEST(SessionIdTest, GeneratorDependsOnSeed)

@@ -72,12 +72,15 @@ protected:
         fs::remove_all(base_);
     }
 
-    void StartGame(const MatchMoment& moment)
+    void StartGame(const MatchMoment& moment, const testsupport::GameStandInOptions& options = {})
     {
-        game_ = std::make_unique<testsupport::GameStandIn>();
+        game_ = std::make_unique<testsupport::GameStandIn>(options);
         game_->Apply(moment.GameMemory());
     }
-    void StartRecorder(const std::string& input) { recorder_ = std::make_unique<RecorderProcess>(folder_, input); }
+    void StartRecorder(const std::string& input, const std::vector<std::string>& prefix = {})
+    {
+        recorder_ = std::make_unique<RecorderProcess>(folder_, input, prefix);
+    }
 
     fs::path Demo(const std::string& name = "match.f07d") const { return folder_ / name; }
     std::size_t RecordCount() const { return ReadDemo(Demo()).records.size(); }
@@ -232,6 +235,26 @@ TEST_F(RecorderEndToEndTest, GameClosedAndStartedAgain)
     const DemoContent demo = WaitForMoreRecords(2);
     ASSERT_TRUE(demo.wholeRecords);
     ExpectSameRecord(demo.records.back(), recordertest::RoundedAsRead(MatchMoment { 51, 3 }.Expected()));
+}
+
+// A game whose memory the system does not let the recorder open: the
+// console says so once, and the recorder goes on sampling without records.
+TEST_F(RecorderEndToEndTest, RefusedGameMemoryIsToldOnceOnTheConsole)
+{
+    testsupport::GameStandInOptions options;
+    options.undumpable = true; // only a program with the tracing right may open it
+    StartGame(MatchMoment { 400, 0 }, options);
+    StartRecorder("match Host Client\n", { "setpriv", "--bounding-set=-sys_ptrace", "--inh-caps=-sys_ptrace" });
+    const std::string notice = "Cannot open the memory of the game (process " + std::to_string(game_->pid()) + ")";
+    ASSERT_TRUE(WaitUntil([&] { return recorder_->Output().find(notice) != std::string::npos; }))
+        << recorder_->Output();
+    std::this_thread::sleep_for(1s); // four more samples
+    const std::string output = recorder_->Output();
+    EXPECT_EQ(output.find(notice), output.rfind(notice)) << output;
+    EXPECT_NE(output.find("setcap cap_sys_ptrace=ep"), std::string::npos) << output;
+    EXPECT_GT(output.find(notice), output.find("successfully started"));
+    EXPECT_EQ(recorder_->Errors(), "");
+    EXPECT_EQ(RecordCount(), 0U);
 }
 
 TEST_F(RecorderEndToEndTest, DemoThatCannotBeCreatedEndsWithAMessage)

@@ -12,7 +12,8 @@
 
 namespace recordertest {
 
-RecorderProcess::RecorderProcess(const std::filesystem::path& folder, const std::string& input)
+RecorderProcess::RecorderProcess(
+    const std::filesystem::path& folder, const std::string& input, const std::vector<std::string>& prefix)
     : outputFile_(folder.parent_path() / (folder.filename().string() + ".out"))
     , errorFile_(folder.parent_path() / (folder.filename().string() + ".err"))
 {
@@ -22,7 +23,12 @@ RecorderProcess::RecorderProcess(const std::filesystem::path& folder, const std:
     const std::string folderText = folder.string();
     const std::string outputText = outputFile_.string();
     const std::string errorText = errorFile_.string();
-    const char* program = RECORDER_PATH;
+    std::vector<std::string> command = prefix;
+    command.push_back(RECORDER_PATH);
+    std::vector<char*> argv;
+    for (std::string& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
 
     pid_ = fork();
     if (pid_ < 0)
@@ -37,7 +43,7 @@ RecorderProcess::RecorderProcess(const std::filesystem::path& folder, const std:
         dup2(err, STDERR_FILENO);
         close(toChild[0]);
         close(toChild[1]);
-        execl(program, program, static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(toChild[0]);

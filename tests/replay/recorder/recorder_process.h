@@ -7,15 +7,18 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace recordertest {
 
 // The real ReelwickRecorder running in a folder of the test's own, with the
 // given text as its console input (closed after it) and its console output
-// kept in files beside that folder.
+// kept in files beside that folder; run by the prefix command when given
+// (a command that runs what follows it).
 class RecorderProcess {
 public:
-    RecorderProcess(const std::filesystem::path& folder, const std::string& input);
+    RecorderProcess(
+        const std::filesystem::path& folder, const std::string& input, const std::vector<std::string>& prefix = {});
     ~RecorderProcess();
     RecorderProcess(const RecorderProcess&) = delete;
     RecorderProcess& operator=(const RecorderProcess&) = delete;

@@ -3,6 +3,7 @@
 //   game_reader find [CLASS]                  -> WINDOW | none
 //   game_reader read-int|read-float|read-text ADDR [recorder]  -> value X | none
 //   game_reader write-int ADDR VALUE          -> ok | failed
+//   game_reader read-int-times ADDR N         -> N lines: value X | none
 #include "common/game_access.h"
 
 #include <cstdio>
@@ -38,6 +39,12 @@ int main(int argc, char** argv)
     } else if (action == "read-text") {
         auto value = common::ReadGameText(window, address, user);
         value ? std::printf("value %s\n", value->c_str()) : std::printf("none\n");
+    } else if (action == "read-int-times" && argc > 3) {
+        for (int i = std::atoi(argv[3]); i > 0; --i) {
+            auto value = common::ReadGameInt(common::FindGameWindow().value_or(0), address);
+            value ? std::printf("value %d\n", *value) : std::printf("none\n");
+            std::fflush(stdout);
+        }
     } else if (action == "write-int" && argc > 3) {
         const bool ok = common::WriteGameInt(window, std::atoi(argv[3]), address);
         std::puts(ok ? "ok" : "failed");

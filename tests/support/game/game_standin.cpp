@@ -1,6 +1,6 @@
 // Plays the game for the tests: holds the game's memory at the game's own
 // addresses and shows a window with the game's class and title.
-//   game_standin [--class CLASS] [--title TITLE]
+//   game_standin [--instance INSTANCE] [--class CLASS] [--title TITLE] [--undumpable]
 // Prints "ready PID WINDOW" once the window is up, then runs the commands of
 // standin_commands.h from standard input until "exit" or the input ends.
 #include "standin_commands.h"
@@ -8,6 +8,7 @@
 #include "standin_window.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,18 +24,28 @@ int main(int argc, char** argv)
         return 3;
     }
 
+    std::string instance = "fifa07";
     std::string windowClass = "Fifa 07Class";
     std::string title = "FIFA 07";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--class") == 0) {
-            windowClass = argv[i + 1];
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--undumpable") == 0) {
+            ::prctl(PR_SET_DUMPABLE, 0);
+            continue;
+        }
+        if (i + 1 == argc) {
+            break;
+        }
+        if (std::strcmp(argv[i], "--instance") == 0) {
+            instance = argv[++i];
+        } else if (std::strcmp(argv[i], "--class") == 0) {
+            windowClass = argv[++i];
         } else if (std::strcmp(argv[i], "--title") == 0) {
-            title = argv[i + 1];
+            title = argv[++i];
         }
     }
 
     try {
-        standin::GameWindow window(windowClass, title);
+        standin::GameWindow window(instance, windowClass, title);
         standin::CommandRunner runner(window);
         std::printf("ready %d %lu\n", static_cast<int>(::getpid()), window.id());
         std::fflush(stdout);

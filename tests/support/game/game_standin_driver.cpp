@@ -2,6 +2,8 @@
 
 #include "tests/support/nobody/as_nobody.h"
 
+#include <X11/Xlib.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -52,8 +55,9 @@ std::string FloatText(float value)
     return text;
 }
 
-// Starts the program with its standard input and output on pipes.
-int Spawn(const std::vector<std::string>& args, int& toChild, int& fromChild)
+// Starts the program with its standard input and output (and its standard
+// error too, when asked) on pipes.
+int Spawn(const std::vector<std::string>& args, int& toChild, int& fromChild, bool errorsToo = false)
 {
     int in[2];
     int out[2];
@@ -64,6 +68,9 @@ int Spawn(const std::vector<std::string>& args, int& toChild, int& fromChild)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (errorsToo) {
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    }
     std::vector<char*> argv;
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -82,6 +89,35 @@ int Spawn(const std::vector<std::string>& args, int& toChild, int& fromChild)
     toChild = in[1];
     fromChild = out[0];
     return pid;
+}
+
+// True when no window manager runs, or once it manages the window: it has
+// then marked the window with WM_STATE and put it into its frame.
+bool SettledOnTheDesktop(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return false;
+    }
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+    bool settled = XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) == None;
+    if (!settled) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        settled = XGetWindowProperty(
+                      display, window, wmState, 0, 2, False, AnyPropertyType, &type, &format, &count, &after, &data)
+                == Success
+            && type != None;
+        if (data != nullptr) {
+            XFree(data);
+        }
+    }
+    XCloseDisplay(display);
+    return settled;
 }
 
 bool WaitForExit(int pid, std::chrono::milliseconds timeout)
@@ -133,22 +169,44 @@ std::string ReadLineFrom(int fd, std::string& pending, std::chrono::milliseconds
 
 GameStandIn::GameStandIn(GameStandInOptions options)
 {
-    std::vector<std::string> args = CommandFor(GAME_STANDIN_PATH, options.asNobody);
-    args.insert(args.end(), { "--class", options.windowClass, "--title", options.title });
+    const bool underWine = !options.windowsProgram.empty();
+    std::vector<std::string> args;
+    if (underWine) {
+        // Its window as Wine shows it; Wine's own messages stay out of the
+        // answers.
+        ::setenv("WINEDEBUG", "-all", 0);
+        args = { "wine", options.windowsProgram };
+    } else {
+        args = CommandFor(GAME_STANDIN_PATH, options.asNobody);
+        args.insert(
+            args.end(), { "--instance", options.instance, "--class", options.windowClass, "--title", options.title });
+        if (options.undumpable) {
+            args.push_back("--undumpable");
+        }
+    }
     ::signal(SIGPIPE, SIG_IGN); // a stand-in that has gone must not take the test with it
     pid_ = Spawn(args, toChild_, fromChild_);
     running_ = true;
     try {
-        const std::string ready = ReadLine();
+        // Wine may take a while to start its server for the prefix.
+        const std::string ready = ReadLineFrom(fromChild_, pending_, underWine ? 60s : 10s);
         int pid = 0;
         unsigned long window = 0;
-        if (std::sscanf(ready.c_str(), "ready %d %lu", &pid, &window) != 2 || pid != pid_) {
+        if (std::sscanf(ready.c_str(), "ready %d %lu", &pid, &window) != 2 || (!underWine && pid != pid_)) {
             throw std::runtime_error("game stand-in did not start: " + ready);
         }
+        // A Windows program knows neither its Unix process id nor its X
+        // window: the window is the one found, the process the one started.
         window_ = window;
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (
-            !platform::FindWindow(options.windowClass, options.title) || platform::WindowProcessId(window_) != pid_) {
+        const auto deadline = std::chrono::steady_clock::now() + (underWine ? 30s : 5s);
+        for (;;) {
+            const auto found = platform::FindWindow(options.windowClass, options.title, options.wineProgram);
+            if (found && underWine) {
+                window_ = *found;
+            }
+            if (found && platform::WindowProcessId(window_) == pid_ && SettledOnTheDesktop(window_)) {
+                break;
+            }
             if (std::chrono::steady_clock::now() > deadline) {
                 throw std::runtime_error("game stand-in window not found");
             }
@@ -261,6 +319,36 @@ void GameStandIn::Stop()
     ::close(fromChild_);
     toChild_ = fromChild_ = -1;
     EndProcess(pid_);
+}
+
+std::string RunGameReaderAfter(const std::vector<std::string>& prefix, const std::vector<std::string>& args)
+{
+    std::vector<std::string> command = prefix;
+    command.push_back(GAME_READER_PATH);
+    command.insert(command.end(), args.begin(), args.end());
+    int toChild = -1;
+    int fromChild = -1;
+    const int pid = Spawn(command, toChild, fromChild, true);
+    ::close(toChild);
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        pollfd waitFor { fromChild, POLLIN, 0 };
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&waitFor, 1, static_cast<int>(left.count())) <= 0) {
+            break;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(fromChild, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fromChild);
+    EndProcess(pid);
+    return output;
 }
 
 std::string RunGameReader(const std::vector<std::string>& args, bool asNobody)

@@ -3,6 +3,7 @@
 #include "platform/window.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,9 +13,29 @@
 namespace testsupport {
 
 struct GameStandInOptions {
+    std::string instance = "fifa07";
     std::string windowClass = "Fifa 07Class";
     std::string title = "FIFA 07";
     bool asNobody = false; // run as uid/gid 65534
+    // Not dumpable: the kernel lets only a program with the tracing right
+    // (CAP_SYS_PTRACE) open its memory, even one of the same user.
+    bool undumpable = false;
+
+    // A Windows program to run under Wine (in the prefix that WINEPREFIX
+    // names) in place of the native stand-in, answering the same commands;
+    // its window is looked for with the class, the title and wineProgram
+    // (the instance and asNobody do not apply).
+    std::string windowsProgram {};
+    std::optional<std::string> wineProgram {};
+
+    // A window as Wine shows the game's: instance and class are the program's
+    // file name in lower case.
+    static GameStandInOptions AsUnderWine()
+    {
+        GameStandInOptions options;
+        options.instance = options.windowClass = "fifa07.exe";
+        return options;
+    }
 };
 
 // Runs the game stand-in (a separate process with the game's memory and
@@ -22,7 +43,8 @@ struct GameStandInOptions {
 // throws std::runtime_error.
 class GameStandIn {
 public:
-    // Starts it and waits until its window can be found.
+    // Starts it and waits until its window can be found (and, under a window
+    // manager, is managed).
     explicit GameStandIn(GameStandInOptions options = {});
     // Stops it (kills it if it does not exit).
     ~GameStandIn();
@@ -64,5 +86,10 @@ private:
 // Runs the game_reader helper with the arguments (see game_reader.cpp), as
 // uid/gid 65534 when asked, and gives what it printed (without the line end).
 std::string RunGameReader(const std::vector<std::string>& args, bool asNobody = false);
+
+// Runs the game_reader helper with the arguments after the prefix (a command
+// that runs what follows it) and gives all it wrote to standard output and
+// standard error, until it ended.
+std::string RunGameReaderAfter(const std::vector<std::string>& prefix, const std::vector<std::string>& args);
 
 } // namespace testsupport

@@ -16,7 +16,7 @@ constexpr long kIconicState = 3;
 
 } // namespace
 
-GameWindow::GameWindow(const std::string& windowClass, const std::string& title)
+GameWindow::GameWindow(const std::string& instance, const std::string& windowClass, const std::string& title)
 {
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) {
@@ -26,9 +26,9 @@ GameWindow::GameWindow(const std::string& windowClass, const std::string& title)
     window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 640, 480, 0,
         BlackPixel(display_, screen), BlackPixel(display_, screen));
 
-    std::string instance = "fifa07";
+    std::string instanceName = instance;
     std::string className = windowClass;
-    XClassHint hint { instance.data(), className.data() };
+    XClassHint hint { instanceName.data(), className.data() };
     XSetClassHint(display_, window_, &hint);
     XStoreName(display_, window_, title.c_str());
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),

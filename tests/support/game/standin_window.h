@@ -6,11 +6,12 @@ typedef struct _XDisplay Display;
 
 namespace standin {
 
-// The stand-in's main window with the class and title the game's window has.
+// The stand-in's main window with the class and title the game's window has
+// (or, to look like the game under Wine, instance and class "fifa07.exe").
 class GameWindow {
 public:
     // Throws std::runtime_error when there is no display.
-    GameWindow(const std::string& windowClass, const std::string& title);
+    GameWindow(const std::string& instance, const std::string& windowClass, const std::string& title);
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;

@@ -103,11 +103,26 @@ WinePrefix::WinePrefix()
     folder_ = pattern;
     prefix_ = folder_ / "prefix";
     // Hard links share the template's files: Wine never writes into its
-    // libraries, and wineserver saves a registry hive by writing a new file
-    // and renaming it over the old one, so the template stays untouched.
+    // libraries. It does write its registry hives in place, so those are
+    // copies of the prefix's own, or one test's keys would reach every later
+    // prefix through the template.
     const auto booted = BootedTemplate();
     const int status = RunProgram({ "cp", "-al", booted.string(), prefix_.string() }, {}, std::chrono::minutes(1));
-    if (status != 0) {
+    std::error_code error;
+    for (const char* hive : { "system.reg", "user.reg", "userdef.reg" }) {
+        const auto linked = prefix_ / hive;
+        const auto own = prefix_ / (std::string(hive) + ".own");
+        if (status == 0 && std::filesystem::exists(linked, error)) {
+            std::filesystem::copy_file(linked, own, error);
+            if (!error) {
+                std::filesystem::rename(own, linked, error);
+            }
+        }
+        if (error) {
+            break;
+        }
+    }
+    if (status != 0 || error) {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
         throw std::runtime_error("WinePrefix: cannot copy the booted prefix (status " + std::to_string(status) + ")");
