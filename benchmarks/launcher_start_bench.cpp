@@ -5,14 +5,13 @@
 // back; the goal is at most 3 s in every case.
 #include "benchmarks/timing_stats.h"
 #include "platform/window.h"
+#include "tests/support/process/child_process.h"
+#include "tests/support/process/poll_until.h"
+#include "tests/support/servers/black_hole.h"
 #include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 #include "tests/support/x/private_x_server.h"
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,8 +22,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,52 +31,28 @@ constexpr int kRounds = 5;
 constexpr auto kGiveUp = std::chrono::seconds(30);
 constexpr const char* kCaption = "Fifa 07 Harbinet";
 
-// The address the launcher is given inside its own network namespace: routed
-// to the namespace's loopback device, where nothing takes it, so every packet
-// is dropped without an answer.
-constexpr const char* kBlackHoleHost = "10.200.0.2";
-
-pid_t Start(const std::vector<std::string>& command)
-{
-    std::vector<char*> argv;
-    for (const std::string& part : command)
-        argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
-}
-
-void Stop(pid_t pid)
-{
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-}
-
 // Milliseconds from the start until the main window exists; negative when it
-// never came.
+// never came or the launcher ended first.
 double TimeToMainWindow(const std::vector<std::string>& command)
 {
     while (platform::FindWindow(std::nullopt, kCaption))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto start = Clock::now();
-    const pid_t pid = Start(command);
-    if (pid < 0)
+    testsupport::ChildProcess launcher(command);
+    if (!launcher.started())
         return -1;
-    double ms = -1;
-    while (Clock::now() - start < kGiveUp) {
-        if (platform::FindWindow(std::nullopt, kCaption)) {
-            ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            break;
-        }
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    Stop(pid);
-    return ms;
+    bool ended = false;
+    const bool shown = testsupport::PollUntil(
+        [&] {
+            if (platform::FindWindow(std::nullopt, kCaption))
+                return true;
+            ended = launcher.WaitForExit(std::chrono::milliseconds(0)).has_value();
+            return ended;
+        },
+        kGiveUp, std::chrono::milliseconds(5));
+    if (!shown || ended)
+        return -1;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void Report(const char* name, const std::vector<std::string>& command, const std::function<void()>& between = {})
@@ -146,10 +119,8 @@ int main(int argc, char** argv)
         Report("web host accepting, never answering", { launcher });
     }
     {
-        testsupport::ScopedSettings settings({ { "SuiteWebHost", std::string(kBlackHoleHost) } });
-        Report("web host black-holed (own network namespace)",
-            { "unshare", "--net", "sh", "-c", "ip link set lo up && ip route add 10.200.0.0/24 dev lo && exec \"$0\"",
-                launcher });
+        testsupport::ScopedSettings settings({ { "SuiteWebHost", std::string(testsupport::kBlackHoleAddress) } });
+        Report("web host black-holed (own network namespace)", testsupport::InBlackHoleNetwork({ launcher }));
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);

@@ -15,6 +15,7 @@
 #include "platform/host_port.h"
 #include "platform/message_pump.h"
 #include "platform/name_lookup.h"
+#include "platform/stream_connect.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -60,29 +61,13 @@ UniqueFd Connect(const std::vector<ResolvedAddress>& addresses, Clock::time_poin
 {
     error = "Connection failed";
     for (const ResolvedAddress& address : addresses) {
-        UniqueFd socket_fd(::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        if (!socket_fd) {
-            error = std::string("Socket error: ") + std::strerror(errno);
-            continue;
-        }
-        if (::connect(socket_fd.get(), reinterpret_cast<const sockaddr*>(&address.storage), address.length) == 0) {
-            return socket_fd;
-        }
-        if (errno != EINPROGRESS) {
-            error = std::string("Connection failed: ") + std::strerror(errno);
-            continue;
-        }
-        if (!WaitReady(socket_fd.get(), POLLOUT, deadline)) {
-            error = "Connection timed out";
+        StreamConnection connection = ConnectStream(address.family, reinterpret_cast<const sockaddr*>(&address.storage),
+            address.length, [&](int fd) { return WaitReady(fd, POLLOUT, deadline); });
+        if (connection.socket)
+            return std::move(connection.socket);
+        error = connection.error;
+        if (connection.timedOut)
             return UniqueFd();
-        }
-        int socket_error = 0;
-        socklen_t length = sizeof socket_error;
-        if (::getsockopt(socket_fd.get(), SOL_SOCKET, SO_ERROR, &socket_error, &length) != 0)
-            socket_error = errno;
-        if (socket_error == 0)
-            return socket_fd;
-        error = std::string("Connection failed: ") + std::strerror(socket_error);
     }
     return UniqueFd();
 }

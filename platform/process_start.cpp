@@ -1,6 +1,7 @@
 #include "platform/process_start.h"
 
 #include "platform/ascii_text.h"
+#include "platform/spawn_attributes.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -169,23 +169,10 @@ int StartProcess(
     auto argvPointers = Pointers(argv);
     auto environmentPointers = Pointers(variables);
 
-    // The child starts with no blocked signals and SIGPIPE at its default,
-    // whatever the toolkit of the caller has set up.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
+    const CleanSignalsSpawnAttributes attributes;
     pid_t pid = 0;
     const int failed
-        = ::posix_spawn(&pid, file.c_str(), nullptr, &attributes, argvPointers.data(), environmentPointers.data());
-    posix_spawnattr_destroy(&attributes);
+        = ::posix_spawn(&pid, file.c_str(), nullptr, attributes.get(), argvPointers.data(), environmentPointers.data());
     if (failed != 0)
         return -1;
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/host_port.h"
+#include "platform/stream_connect.h"
 #include "platform/unique_fd.h"
 
 namespace platform {
@@ -41,30 +42,12 @@ bool WaitReady(int fd, short events, Clock::time_point deadline)
 
 UniqueFd ConnectTo(const addrinfo& address, int time_out_ms, std::string& error)
 {
-    UniqueFd socket_fd(::socket(address.ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!socket_fd) {
-        error = std::string("Socket error: ") + std::strerror(errno);
-        return UniqueFd();
-    }
-    if (::connect(socket_fd.get(), address.ai_addr, address.ai_addrlen) == 0)
-        return socket_fd;
-    if (errno != EINPROGRESS) {
-        error = std::string("Connection failed: ") + std::strerror(errno);
-        return UniqueFd();
-    }
-    if (!WaitReady(socket_fd.get(), POLLOUT, Clock::now() + std::chrono::milliseconds(time_out_ms))) {
-        error = "Connection timed out";
-        return UniqueFd();
-    }
-    int socket_error = 0;
-    socklen_t length = sizeof socket_error;
-    if (::getsockopt(socket_fd.get(), SOL_SOCKET, SO_ERROR, &socket_error, &length) != 0)
-        socket_error = errno;
-    if (socket_error != 0) {
-        error = std::string("Connection failed: ") + std::strerror(socket_error);
-        return UniqueFd();
-    }
-    return socket_fd;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(time_out_ms);
+    StreamConnection connection = ConnectStream(address.ai_family, address.ai_addr, address.ai_addrlen,
+        [&](int fd) { return WaitReady(fd, POLLOUT, deadline); });
+    if (!connection.socket)
+        error = connection.error;
+    return std::move(connection.socket);
 }
 
 struct AddressList {

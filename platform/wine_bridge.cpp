@@ -1,6 +1,7 @@
 #include "platform/wine_bridge.h"
 
 #include "platform/executable_path.h"
+#include "platform/spawn_attributes.h"
 #include "platform/unique_fd.h"
 
 #include <fcntl.h>
@@ -121,24 +122,12 @@ std::optional<BridgeRun> RunBridge(std::vector<std::string> arguments)
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, input.get(), 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    // No blocked signals and SIGPIPE at its default, whatever the toolkit of
-    // the caller has set up.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const CleanSignalsSpawnAttributes attributes;
 
     // Not through StartProcess: the bridge's output is read and a stuck
     // bridge is ended after a while.
     pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, "wine", &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = ::posix_spawnp(&pid, "wine", &actions, attributes.get(), argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     input = UniqueFd();
     if (spawned != 0) {

@@ -3,6 +3,8 @@
 #include "panel_fixture.h"
 
 #include "platform/forms/message_box.h"
+#include "tests/support/files/file_bytes.h"
+#include "tests/support/process/child_process.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,15 +13,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <iterator>
-
-extern char** environ;
+#include <chrono>
+#include <optional>
 
 namespace botpanel::testing {
 namespace {
@@ -29,27 +24,15 @@ namespace {
 std::optional<std::string> ClipboardSeenByAnotherClient(const std::filesystem::path& folder)
 {
     const std::filesystem::path output = folder / "clipboard.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char* argv[] = { const_cast<char*>("xclip"), const_cast<char*>("-selection"), const_cast<char*>("clipboard"),
-        const_cast<char*>("-o"), nullptr };
-    pid_t pid = -1;
-    const int failed = ::posix_spawnp(&pid, "xclip", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
+    testsupport::ChildProcess xclip({ "xclip", "-selection", "clipboard", "-o" }, { .output = output });
+    if (!xclip.started())
         return std::nullopt;
-    int status = 0;
-    const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10000);
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+    std::optional<int> exitCode;
+    if (!WaitUntil([&] { return (exitCode = xclip.WaitForExit(std::chrono::milliseconds(0))).has_value(); }, 10000))
         return std::nullopt;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (*exitCode != 0)
         return std::nullopt;
-    std::ifstream in(output, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeFile(output);
 }
 
 using IpButtonTest = PanelTest;

@@ -4,29 +4,14 @@
 #include "platform/forms/message_box.h"
 #include "platform/forms/open_dialog.h"
 #include "platform/shell.h"
+#include "tests/support/qt/test_application.h"
 
 #include <QApplication>
-#include <QThread>
 
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace botpanel::testing {
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 std::string Text(const QString& text)
 {
@@ -35,29 +20,13 @@ std::string Text(const QString& text)
 
 void PanelTest::SetUpTestSuite()
 {
-    if (QApplication::instance())
-        return;
     // The real X display of the test, so other X clients see the clipboard.
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    // No session bus: without this, the toolkit's D-Bus thread would try to
-    // launch one for the test's X display.
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    static int argc = 1;
-    static char name[] = "botpanel_tests";
-    static char* argv[] = { name, nullptr };
-    auto* application = new QApplication(argc, argv);
-    application->setQuitOnLastWindowClosed(false);
+    testsupport::StartTestApplication("botpanel_tests", testsupport::TestDisplay::X);
     QApplication::setApplicationName(kPanelCaption);
 }
 
 void PanelTest::SetUp()
 {
-    previousFolder_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path()
-        / ("botpanel-" + std::to_string(::getpid()) + "-"
-            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
     std::filesystem::current_path(folder_);
 
     web_.Serve(common::kIpPagePath, 200, std::string("<html><body><IP>") + kTestIp + "</IP></body></html>");
@@ -88,10 +57,7 @@ void PanelTest::TearDown()
     platform::forms::SetBoxHandler({});
     platform::forms::SetOpenDialogHandler({});
     platform::SetShellOpenHandler({});
-    std::filesystem::current_path(previousFolder_);
     settings_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 std::unique_ptr<TVennickMainGUI> PanelTest::MakeForm()

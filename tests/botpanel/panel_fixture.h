@@ -2,6 +2,8 @@
 
 #include "botpanel/guimain.h"
 #include "common/external_ip.h"
+#include "tests/support/files/scratch_folder.h"
+#include "tests/support/qt/wait_until.h"
 #include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
@@ -33,8 +35,7 @@ inline constexpr const char* kTestDbHost = "127.0.0.9";
 inline constexpr const char* kTestIrcHost = "127.0.0.7";
 inline constexpr const char* kTestIp = "203.0.113.7";
 
-// Lets the window handle its messages until done() or the time is up.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
+using testsupport::WaitUntil;
 
 // The real panel window in this process, on the test's private X server,
 // with a temporary folder as its program folder (its settings file and the
@@ -55,8 +56,9 @@ protected:
     void WriteIni(const std::string& content) const;
     std::string ReadIni() const;
 
-    std::filesystem::path folder_;
-    std::filesystem::path previousFolder_;
+    // The current folder while the test runs; put back and removed after it.
+    testsupport::ScratchFolder scratch_;
+    const std::filesystem::path folder_ = scratch_.path();
     testsupport::LoopbackHttpServer web_;
     std::unique_ptr<testsupport::DaytimeServer> daytime_;
     std::unique_ptr<testsupport::ScopedSettings> settings_;

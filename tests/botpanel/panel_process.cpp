@@ -1,14 +1,11 @@
 #include "panel_process.h"
 
 #include "platform/window.h"
+#include "tests/support/desktop/viewable.h"
+#include "tests/support/process/poll_until.h"
+#include "tests/support/servers/black_hole.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstring>
-#include <thread>
 
 extern char** environ;
 
@@ -33,67 +30,44 @@ std::vector<std::string> Environment(const std::map<std::string, std::optional<s
     return result;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts)
+std::vector<std::string> Argv(const PanelStart& start)
 {
-    std::vector<char*> pointers;
-    for (std::string& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
+    std::vector<std::string> argv = { start.program.string() };
+    if (start.blackHoleNetwork)
+        argv = testsupport::InBlackHoleNetwork(argv);
+    if (start.asNobody)
+        argv.insert(argv.begin(), { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" });
+    return argv;
 }
 
 } // namespace
 
 PanelProcess::PanelProcess(const PanelStart& start)
+    : started_(std::chrono::steady_clock::now())
+    , process_(Argv(start), { .environment = Environment(start.environment) })
 {
-    std::vector<std::string> argv;
-    if (start.asNobody)
-        argv = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
-    if (start.blackHoleNetwork) {
-        const std::vector<std::string> wrapper = { "/usr/bin/unshare", "--net", "/bin/sh", "-c",
-            "ip link set lo up && ip route add 10.254.0.0/24 dev lo && exec \"$0\"" };
-        argv.insert(argv.end(), wrapper.begin(), wrapper.end());
-    }
-    argv.push_back(start.program.string());
-    std::vector<std::string> variables = Environment(start.environment);
-    auto argvPointers = Pointers(argv);
-    auto environmentPointers = Pointers(variables);
-    started_ = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, argv.front().c_str(), nullptr, nullptr, argvPointers.data(), environmentPointers.data())
-        == 0)
-        pid_ = pid;
-}
-
-PanelProcess::~PanelProcess()
-{
-    if (pid_ > 0 && !reaped_) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
 }
 
 bool PanelProcess::Ended()
 {
-    if (pid_ <= 0 || reaped_)
-        return true;
-    if (::waitpid(pid_, nullptr, WNOHANG) == pid_)
-        reaped_ = true;
-    return reaped_;
+    return !process_.started() || process_.WaitForExit(std::chrono::milliseconds(0)).has_value();
 }
 
 std::optional<double> PanelProcess::WaitForWindowMs(int timeoutMs) const
 {
-    if (pid_ <= 0)
+    if (!process_.started())
         return std::nullopt;
-    const auto deadline = started_ + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const auto window = platform::FindWindow(std::nullopt, "Vennick GUI by Tarrow");
-        if (window && platform::WindowProcessId(*window) == pid_)
-            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return std::nullopt;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        started_ + std::chrono::milliseconds(timeoutMs) - std::chrono::steady_clock::now());
+    const bool shown = testsupport::PollUntil(
+        [&] {
+            const auto window = platform::FindWindow(std::nullopt, "Vennick GUI by Tarrow");
+            return window && platform::WindowProcessId(*window) == process_.pid() && testsupport::Viewable(*window);
+        },
+        left, std::chrono::milliseconds(5));
+    if (!shown)
+        return std::nullopt;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
 }
 
 } // namespace botpanel::testing

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tests/support/process/child_process.h"
+#include "tests/support/servers/black_hole.h"
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -23,31 +26,28 @@ struct PanelStart {
 };
 
 // The address in the black-hole network that nothing answers.
-inline constexpr const char* kBlackHoleAddress = "10.254.0.2";
+using testsupport::kBlackHoleAddress;
 
 // The panel program, started without a shell on the caller's X display with
 // Qt's X platform; killed when the object goes.
 class PanelProcess {
 public:
     explicit PanelProcess(const PanelStart& start);
-    ~PanelProcess();
-    PanelProcess(const PanelProcess&) = delete;
-    PanelProcess& operator=(const PanelProcess&) = delete;
 
-    int pid() const { return pid_; }
+    int pid() const { return process_.pid(); }
 
     // Milliseconds from the start until a top-level window captioned "Vennick
-    // GUI by Tarrow" of this process is found by the window lookup; none
-    // when it does not show within the time.
+    // GUI by Tarrow" of this process is found by the window lookup and shown
+    // (the program makes it before it puts the library in place); none when
+    // it does not show within the time.
     std::optional<double> WaitForWindowMs(int timeoutMs) const;
 
     // True once the process has ended.
     bool Ended();
 
 private:
-    int pid_ = -1;
-    bool reaped_ = false;
     std::chrono::steady_clock::time_point started_;
+    testsupport::ChildProcess process_;
 };
 
 } // namespace botpanel::testing

@@ -4,11 +4,10 @@
 #include "panel_process.h"
 
 #include "common/external_ip.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/support/servers/loopback_http_server.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -26,17 +25,12 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path()
-            / ("botpanel-program-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
         fs::create_directories(folder_ / "app");
         fs::create_directories(folder_ / "win" / "system32");
         fs::copy_file(VENNICK_GUI_PATH, folder_ / "app" / "VennickGUI");
         web_.Serve(common::kIpPagePath, 200, "<IP>192.0.2.1</IP>");
         WriteSettings(web_.HostPort());
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     void WriteSettings(const std::string& webHost) const
     {
@@ -71,7 +65,8 @@ protected:
 
     fs::path Library() const { return folder_ / "win" / "system32" / "libmysql.dll"; }
 
-    fs::path folder_;
+    testsupport::ScratchFolder scratch_;
+    const fs::path folder_ = scratch_.path();
     testsupport::LoopbackHttpServer web_;
 };
 

@@ -17,7 +17,8 @@
 #include "lagmonitor/log_decoder.h"
 #include "lagmonitor/stream_errors.h"
 #include "openssl_blowfish.h"
-#include "temp_folder.h"
+#include "tests/support/files/file_bytes.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace lagmonitor {
 namespace {
@@ -347,17 +348,17 @@ TEST(TCipher, ConstructionAndDestructionWipeEveryArea)
 
 class CipherFiles : public ::testing::Test {
 protected:
-    test::TempFolder folder_;
+    testsupport::ScratchFolder folder_;
 };
 
 TEST_F(CipherFiles, EncryptedFileHasTheLogsLengthAndDecodesByTheReadersRule)
 {
     std::mt19937 gen(4100);
     const std::string plain = RandomBytes(gen, 4100); // 512 blocks and 4 bytes
-    test::WriteFile(folder_.File("windows_pg.dll"), plain);
+    testsupport::WriteWholeFile(folder_.File("windows_pg.dll"), plain);
     TCipher_Blowfish(kPassword).EncodeFileTo(folder_.File("windows_pg.dll"), folder_.File("12345_1.pgr"));
 
-    const std::string encrypted = test::ReadFile(folder_.File("12345_1.pgr"));
+    const std::string encrypted = testsupport::ReadWholeFile(folder_.File("12345_1.pgr"));
     ASSERT_EQ(encrypted.size(), 4100u);
     EXPECT_EQ(Mismatch(test::OpenSslDecodeLog(PasswordKey(kPassword), encrypted), plain), -1);
     EXPECT_EQ(Mismatch(DecryptLog(encrypted, kPassword), plain), -1);
@@ -366,26 +367,28 @@ TEST_F(CipherFiles, EncryptedFileHasTheLogsLengthAndDecodesByTheReadersRule)
 TEST_F(CipherFiles, IdenticalLogsGiveIdenticalFilesAndAnExistingFileIsReplaced)
 {
     const std::string plain(5000, 'p');
-    test::WriteFile(folder_.File("log"), plain);
-    test::WriteFile(folder_.File("b.pgr"), std::string(9000, 'z'));
+    testsupport::WriteWholeFile(folder_.File("log"), plain);
+    testsupport::WriteWholeFile(folder_.File("b.pgr"), std::string(9000, 'z'));
     TCipher_Blowfish(kPassword).EncodeFileTo(folder_.File("log"), folder_.File("a.pgr"));
     TCipher_Blowfish(kPassword).EncodeFileTo(folder_.File("log"), folder_.File("b.pgr"));
-    EXPECT_EQ(Mismatch(test::ReadFile(folder_.File("a.pgr")), test::ReadFile(folder_.File("b.pgr"))), -1);
-    EXPECT_EQ(test::ReadFile(folder_.File("b.pgr")).size(), 5000u);
+    EXPECT_EQ(
+        Mismatch(testsupport::ReadWholeFile(folder_.File("a.pgr")), testsupport::ReadWholeFile(folder_.File("b.pgr"))),
+        -1);
+    EXPECT_EQ(testsupport::ReadWholeFile(folder_.File("b.pgr")).size(), 5000u);
 }
 
 TEST_F(CipherFiles, OneChangedByteChangesItsBlockAndEveryLaterOneOnly)
 {
     std::mt19937 gen(3);
     std::string plain = RandomBytes(gen, 4100);
-    test::WriteFile(folder_.File("before"), plain);
+    testsupport::WriteWholeFile(folder_.File("before"), plain);
     plain[2050] = static_cast<char>(plain[2050] ^ 0x01); // in block 256
-    test::WriteFile(folder_.File("after"), plain);
+    testsupport::WriteWholeFile(folder_.File("after"), plain);
     TCipher_Blowfish(kPassword).EncodeFileTo(folder_.File("before"), folder_.File("before.pgr"));
     TCipher_Blowfish(kPassword).EncodeFileTo(folder_.File("after"), folder_.File("after.pgr"));
 
-    const std::string a = test::ReadFile(folder_.File("before.pgr"));
-    const std::string b = test::ReadFile(folder_.File("after.pgr"));
+    const std::string a = testsupport::ReadWholeFile(folder_.File("before.pgr"));
+    const std::string b = testsupport::ReadWholeFile(folder_.File("after.pgr"));
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t block = 0; block * 8 < a.size(); ++block) {
         const bool same = a.substr(block * 8, 8) == b.substr(block * 8, 8);
@@ -407,7 +410,7 @@ TEST_F(CipherFiles, SourceThatCannotBeOpenedCreatesNoDestination)
 
 TEST_F(CipherFiles, DestinationThatCannotBeCreatedRaisesTheCreateError)
 {
-    test::WriteFile(folder_.File("log"), "line\r\n");
+    testsupport::WriteWholeFile(folder_.File("log"), "line\r\n");
     const std::string destination = folder_.File("no-such-folder/out.pgr");
     try {
         TCipher_Blowfish(kPassword).EncodeFileTo(folder_.File("log"), destination);
@@ -419,7 +422,7 @@ TEST_F(CipherFiles, DestinationThatCannotBeCreatedRaisesTheCreateError)
 
 TEST_F(CipherFiles, WriteThatTakesFewerBytesRaisesTheWriteError)
 {
-    test::WriteFile(folder_.File("log"), std::string(10000, 'w'));
+    testsupport::WriteWholeFile(folder_.File("log"), std::string(10000, 'w'));
     EXPECT_THROW(TCipher_Blowfish(kPassword).EncodeFileTo(folder_.File("log"), "/dev/full"), EWriteError);
 }
 
@@ -428,7 +431,7 @@ TEST_F(CipherFiles, WriteThatTakesFewerBytesRaisesTheWriteError)
 // giving an empty file.
 TEST_F(CipherFiles, SizeIsTheOpenFilesAndAFailureRaises)
 {
-    test::WriteFile(folder_.File("log"), std::string(3000, 'l'));
+    testsupport::WriteWholeFile(folder_.File("log"), std::string(3000, 'l'));
     TFileStream log(folder_.File("log"), TFileStream::Mode::OpenRead);
     std::filesystem::rename(folder_.File("log"), folder_.File("moved"));
     EXPECT_EQ(log.Size(), 3000);

@@ -9,7 +9,8 @@
 
 #include "lagmonitor/cipher.h"
 #include "lagmonitor/coder_decoder.h"
-#include "temp_folder.h"
+#include "tests/support/files/file_bytes.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace lagmonitor {
 namespace {
@@ -44,7 +45,7 @@ TEST(DecodeStoredLine, GivesThePlainLineBack)
 
 TEST(ReadLogFile, ReadsBackEveryLineOfAnEncryptedLog)
 {
-    test::TempFolder folder;
+    testsupport::ScratchFolder folder;
     const std::vector<std::string> lines = {
         "s: Version: 1.8",
         "p: 12:00:05 - Reply from 127.0.0.1: bytes=32 time=12ms",
@@ -55,7 +56,7 @@ TEST(ReadLogFile, ReadsBackEveryLineOfAnEncryptedLog)
     std::string log;
     for (const std::string& line : lines)
         log += StoredLine(line) + "\r\n";
-    test::WriteFile(folder.File("windows_pg.dll"), log);
+    testsupport::WriteWholeFile(folder.File("windows_pg.dll"), log);
     TCipher_Blowfish(kPassword).EncodeFileTo(folder.File("windows_pg.dll"), folder.File("7_1.pgr"));
 
     EXPECT_EQ(ReadLogFile(folder.File("7_1.pgr"), kPassword), lines);

@@ -7,8 +7,9 @@
 
 #include "lagmonitor/log_decoder.h"
 #include "lagmonitor/log_writer.h"
-#include "temp_folder.h"
 #include "tests/patcher/crlf_lines.h"
+#include "tests/support/files/file_bytes.h"
+#include "tests/support/files/scratch_folder.h"
 
 namespace lagmonitor::test {
 
@@ -19,7 +20,7 @@ inline constexpr char kTestPassword[] = "LeaguePasswordForTests";
 inline std::vector<std::string> TempLogLines(const std::string& path)
 {
     std::vector<std::string> plain;
-    for (const std::string& stored : testsupport::CrLfLines(ReadFile(path))) {
+    for (const std::string& stored : testsupport::CrLfLines(testsupport::ReadWholeFile(path))) {
         const std::optional<std::string> line = DecodeStoredLine(stored);
         plain.push_back(line ? *line : "<undecodable>");
     }
@@ -65,7 +66,7 @@ protected:
     std::string clocktime = "12:00:05";
     std::string actualtime = "14.03.2007 19:22:05";
     int stops = 0;
-    TempFolder folder_;
+    testsupport::ScratchFolder folder_;
     std::filesystem::path previous_;
     std::filesystem::path current_;
     std::filesystem::path system_;

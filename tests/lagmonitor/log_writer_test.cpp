@@ -48,7 +48,7 @@ TEST_F(LogWriterTest, StampsEveryLineButStatusLinesAndCreatesTheLogWhenMissing)
             "b: 12:00:06 - ",
             "S: 12:00:06 - not a status line",
         }));
-    EXPECT_EQ(test::ReadFile(TempLog()).find_first_not_of(
+    EXPECT_EQ(testsupport::ReadWholeFile(TempLog()).find_first_not_of(
                   "%0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\r\n"),
         std::string::npos);
 }
@@ -91,7 +91,7 @@ TEST_F(LogWriterTest, CloseAppendsStatusAndDigestEncryptsAndDeletesTheTemporaryL
     EXPECT_EQ(lines[0], "s: Log start - 14.03.2007 19:00:00");
     EXPECT_EQ(lines[2], "s: Log finished - 14.03.2007 19:22:05");
     EXPECT_EQ(lines[3].substr(0, 14), "h: 12:30:00 - ");
-    ExpectDigestOfBytesBefore(DecryptLog(test::ReadFile("12345_1.pgr"), test::kTestPassword));
+    ExpectDigestOfBytesBefore(DecryptLog(testsupport::ReadWholeFile("12345_1.pgr"), test::kTestPassword));
 }
 
 TEST_F(LogWriterTest, StatusWordOfEachWayToClose)
@@ -131,12 +131,12 @@ TEST_F(LogWriterTest, NextLogNameSkipsEveryTakenName)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::TempFolder folder;
+        testsupport::ScratchFolder folder;
         for (const std::string& name : c.taken) {
             if (name.back() == '/')
                 std::filesystem::create_directory(folder.File(name.substr(0, name.size() - 1)));
             else
-                test::WriteFile(folder.File(name), "x");
+                testsupport::WriteWholeFile(folder.File(name), "x");
         }
         EXPECT_EQ(nextlogname(c.name, folder.File("")), c.next);
     }
@@ -144,21 +144,21 @@ TEST_F(LogWriterTest, NextLogNameSkipsEveryTakenName)
 
 TEST_F(LogWriterTest, CloseNeverOverwritesAnExistingLog)
 {
-    test::WriteFile("12345_1.pgr", "first");
-    test::WriteFile("12345_2.pgr", "second");
+    testsupport::WriteWholeFile("12345_1.pgr", "first");
+    testsupport::WriteWholeFile("12345_2.pgr", "second");
     LogWriter writer = Writer();
     writer.logfilename = "12345_1.pgr";
     writer.addtofile("Version: 1.8", "s: ");
     writer.closelog("abort", Hooks());
     EXPECT_EQ(writer.logfilename, "12345_3.pgr");
-    EXPECT_EQ(test::ReadFile("12345_1.pgr"), "first");
-    EXPECT_EQ(test::ReadFile("12345_2.pgr"), "second");
+    EXPECT_EQ(testsupport::ReadWholeFile("12345_1.pgr"), "first");
+    EXPECT_EQ(testsupport::ReadWholeFile("12345_2.pgr"), "second");
     EXPECT_EQ(ReadLogFile("12345_3.pgr", test::kTestPassword).at(0), "s: Version: 1.8");
 }
 
 TEST_F(LogWriterTest, CloseWithoutTemporaryLogTouchesNoFile)
 {
-    test::WriteFile("log1.pgr", "earlier");
+    testsupport::WriteWholeFile("log1.pgr", "earlier");
     const auto before = std::filesystem::last_write_time("log1.pgr");
     LogWriter writer = Writer();
     writer.closelog("close", Hooks());
@@ -175,7 +175,7 @@ TEST_F(LogWriterTest, LeftOverTemporaryLogIsClosedIntoTheFirstFreeLogName)
         LogWriter earlier = Writer();
         earlier.addtofile("Log start - 14.03.2007 19:00:00", "s: ");
     }
-    test::WriteFile("log1.pgr", "earlier");
+    testsupport::WriteWholeFile("log1.pgr", "earlier");
     LogWriter writer = Writer();
     writer.closelog("close", Hooks());
     EXPECT_EQ(writer.logfilename, "log2.pgr");

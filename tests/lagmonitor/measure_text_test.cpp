@@ -10,7 +10,7 @@
 #include "lagmonitor/internet_ip.h"
 #include "lagmonitor/process_line.h"
 #include "platform/clock.h"
-#include "scoped_env.h"
+#include "tests/support/env/scoped_env.h"
 #include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
@@ -101,7 +101,7 @@ TEST(BandwidthMeter, BurstWritesSamplesTwoToFourThenStopsTheTimer)
     std::vector<std::string> written;
     BandwidthMeter meter(
         [&](const std::string& m, const std::string&) { written.push_back(m); }, [&] { return std::optional(table); });
-    test::ScopedEnv locale("LC_ALL", "C");
+    testsupport::ScopedEnv locale("LC_ALL", "C");
 
     EXPECT_TRUE(meter.Timer1Timer(2)); // sample 1: since start-up, counters from 0
     EXPECT_TRUE(written.empty());

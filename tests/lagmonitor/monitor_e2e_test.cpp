@@ -5,10 +5,6 @@
 // closes it; the league's rule reads both runs back from the log file.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +18,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "lagmonitor/log_decoder.h"
@@ -31,7 +26,9 @@
 #include "platform/codec.h"
 #include "platform/registry.h"
 #include "platform/window.h"
-#include "scoped_env.h"
+#include "tests/support/env/scoped_env.h"
+#include "tests/support/process/child_process.h"
+#include "tests/support/process/poll_until.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 #include "tests/support/servers/time_server.h"
@@ -66,56 +63,25 @@ std::vector<std::string> ChildEnvironment(const fs::path& folder)
     const std::size_t named = lsan_options.find("suppressions=");
     if (named != std::string::npos) {
         const std::size_t start = named + std::strlen("suppressions=");
-        suppressions = test::ReadFile(lsan_options.substr(start, lsan_options.find(':', start) - start));
+        suppressions = testsupport::ReadWholeFile(lsan_options.substr(start, lsan_options.find(':', start) - start));
     }
     const fs::path file = folder / "lsan.supp";
-    test::WriteFile(file.string(), suppressions + "\nleak:libdbus-1.so\n");
+    testsupport::WriteWholeFile(file.string(), suppressions + "\nleak:libdbus-1.so\n");
     environment.push_back(
         "LSAN_OPTIONS=" + lsan_options + (lsan_options.empty() ? "" : ":") + "suppressions=" + file.string());
     return environment;
 }
 
 // A program started inside the namespace, in the given current folder, its
-// output going to a file.
-pid_t StartIn(const test::NetNamespace& ns, const fs::path& folder, const fs::path& output, const char* program,
-    const std::vector<std::string>& arguments)
+// output going to a file; killed when the test is done with it.
+std::unique_ptr<testsupport::ChildProcess> StartIn(const test::NetNamespace& ns, const fs::path& folder,
+    const fs::path& output, const char* program, const std::vector<std::string>& arguments)
 {
     std::vector<std::string> command = { "ip", "netns", "exec", ns.Name(), program };
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& part : command)
-        argv.push_back(part.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = ChildEnvironment(output.parent_path());
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "ip", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-// Waits for the child's end; its exit status, or -1 when it took too long
-// (it is then killed).
-int WaitForEnd(pid_t pid, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return std::make_unique<testsupport::ChildProcess>(command,
+        testsupport::ChildProcess::Options {
+            .folder = folder, .output = output, .environment = ChildEnvironment(output.parent_path()) });
 }
 
 std::size_t CountPrefix(const std::vector<std::string>& lines, std::size_t from, std::size_t to, const char* prefix)
@@ -199,7 +165,8 @@ protected:
 
     // The monitor's windows with a user who starts a run, and closes it
     // once the file close_when appears (when given).
-    pid_t StartDriven(const std::string& output, const std::string& close_when = {})
+    std::unique_ptr<testsupport::ChildProcess> StartDriven(
+        const std::string& output, const std::string& close_when = {})
     {
         std::vector<std::string> arguments = { "12345", "10.0.0.2" };
         if (!close_when.empty())
@@ -210,24 +177,22 @@ protected:
     // The first run: started, and killed once each measurement is in the log.
     void KilledRun()
     {
-        const pid_t first = StartDriven("run1.txt");
-        ASSERT_GT(first, 0);
-        const auto deadline = std::chrono::steady_clock::now() + 40s;
-        while (!EachMeasurementLogged(temp_log_) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(100ms);
-        ::kill(first, SIGKILL);
-        ::waitpid(first, nullptr, 0);
-        ASSERT_TRUE(EachMeasurementLogged(temp_log_)) << test::ReadFile(root_.File("run1.txt")) << Joined(temp_log_);
+        const auto first = StartDriven("run1.txt");
+        ASSERT_TRUE(first->started());
+        testsupport::PollUntil([&] { return EachMeasurementLogged(temp_log_); }, 40s, 100ms);
+        first->Kill();
+        ASSERT_TRUE(EachMeasurementLogged(temp_log_))
+            << testsupport::ReadWholeFile(root_.File("run1.txt")) << Joined(temp_log_);
         EXPECT_TRUE(test::FolderNames(current_).empty());
     }
 
-    test::TempFolder root_;
+    testsupport::ScratchFolder root_;
     fs::path current_ = root_.File("current");
     fs::path windows_ = root_.File("windows");
     fs::path runtime_ = root_.File("runtime");
-    test::ScopedEnv windir_ { "windir", windows_.string() };
-    test::ScopedEnv registry_ { "HARBINET_REGISTRY_DIR", root_.File("registry") };
-    test::ScopedEnv runtime_dir_ { "XDG_RUNTIME_DIR", runtime_.string() };
+    testsupport::ScopedEnv windir_ { "windir", windows_.string() };
+    testsupport::ScopedEnv registry_ { "HARBINET_REGISTRY_DIR", root_.File("registry") };
+    testsupport::ScopedEnv runtime_dir_ { "XDG_RUNTIME_DIR", runtime_.string() };
     std::string temp_log_ = (windows_ / "system32" / kTempLogName).string();
     test::NetNamespace ns_;
     std::unique_ptr<testsupport::TimeServer> time_;
@@ -236,7 +201,7 @@ protected:
 };
 
 // The program's own main window, once it is up.
-std::optional<platform::WindowHandle> ProgramWindow(pid_t pid)
+std::optional<platform::WindowHandle> ProgramWindow(int pid)
 {
     const auto window = platform::FindWindow(std::nullopt, kCaption);
     if (window && platform::WindowProcessId(*window) == pid)
@@ -266,17 +231,18 @@ TEST_F(MonitoredMatchTest, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
     if (HasFatalFailure())
         return;
     const std::string close_now = root_.File("close-now");
-    const pid_t second = StartDriven("run2.txt", close_now);
-    ASSERT_GT(second, 0);
-    const auto resumed_deadline = std::chrono::steady_clock::now() + 40s;
-    while (!(EachMeasurementLogged(temp_log_) && Joined(temp_log_).find("s: Log resume - ") != std::string::npos)
-        && std::chrono::steady_clock::now() < resumed_deadline)
-        std::this_thread::sleep_for(100ms);
-    test::WriteFile(close_now, "");
-    EXPECT_EQ(WaitForEnd(second, 60s), 0) << test::ReadFile(root_.File("run2.txt"));
+    const auto second = StartDriven("run2.txt", close_now);
+    ASSERT_TRUE(second->started());
+    testsupport::PollUntil(
+        [&] {
+            return EachMeasurementLogged(temp_log_) && Joined(temp_log_).find("s: Log resume - ") != std::string::npos;
+        },
+        40s, 100ms);
+    testsupport::WriteWholeFile(close_now, "");
+    EXPECT_EQ(second->WaitForExit(60s).value_or(-1), 0) << testsupport::ReadWholeFile(root_.File("run2.txt"));
     EXPECT_FALSE(fs::exists(temp_log_));
     ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" })
-        << test::ReadFile(root_.File("run2.txt"));
+        << testsupport::ReadWholeFile(root_.File("run2.txt"));
 
     const std::vector<std::string> lines = ReadLogFile((current_ / "12345_1.pgr").string(), kPassword);
     ASSERT_GE(lines.size(), 4u);
@@ -313,7 +279,7 @@ TEST_F(MonitoredMatchTest, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
         lines.end());
 
     // The digest: the MD5 of the log's bytes before the digest line.
-    const std::string bytes = DecryptLog(test::ReadFile((current_ / "12345_1.pgr").string()), kPassword);
+    const std::string bytes = DecryptLog(testsupport::ReadWholeFile((current_ / "12345_1.pgr").string()), kPassword);
     const std::size_t digest_start = bytes.rfind("\r\n", bytes.size() - 3) + 2;
     EXPECT_EQ(lines.back().substr(lines.back().size() - 32),
         DigestText(platform::codec::Md5(std::string_view(bytes).substr(0, digest_start))));
@@ -326,15 +292,13 @@ TEST_F(MonitoredMatchTest, ProgramClosedWithoutANewRunFinishesTheLeftOverLog)
     KilledRun();
     if (HasFatalFailure())
         return;
-    const pid_t program = StartIn(ns_, current_, root_.File("program.txt"), PINGROVE_PATH, {});
-    ASSERT_GT(program, 0);
+    const auto program = StartIn(ns_, current_, root_.File("program.txt"), PINGROVE_PATH, {});
+    ASSERT_TRUE(program->started());
     std::optional<platform::WindowHandle> window;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!(window = ProgramWindow(program)) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(window) << test::ReadFile(root_.File("program.txt"));
+    testsupport::PollUntil([&] { return (window = ProgramWindow(program->pid())).has_value(); }, 30s, 50ms);
+    ASSERT_TRUE(window) << testsupport::ReadWholeFile(root_.File("program.txt"));
     AskToClose(*window);
-    EXPECT_EQ(WaitForEnd(program, 30s), 0) << test::ReadFile(root_.File("program.txt"));
+    EXPECT_EQ(program->WaitForExit(30s).value_or(-1), 0) << testsupport::ReadWholeFile(root_.File("program.txt"));
 
     EXPECT_FALSE(fs::exists(temp_log_));
     ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "log1.pgr" });

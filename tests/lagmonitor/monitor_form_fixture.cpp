@@ -1,70 +1,26 @@
 #include "monitor_form_fixture.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
-#include <QThread>
 
-#include <chrono>
 #include <fstream>
-#include <unistd.h>
 
 #include "lagmonitor/consent.h"
 #include "lagmonitor/log_decoder.h"
 #include "platform/shell.h"
 #include "tests/support/local_time.h"
+#include "tests/support/qt/test_application.h"
 
 namespace lagmonitor::testing {
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-ScopedEnv::ScopedEnv(const char* name, const std::string& value)
-    : name_(name)
-{
-    if (const char* old = std::getenv(name))
-        previous_ = old;
-    ::setenv(name, value.c_str(), 1);
-}
-
-ScopedEnv::~ScopedEnv()
-{
-    if (previous_)
-        ::setenv(name_.c_str(), previous_->c_str(), 1);
-    else
-        ::unsetenv(name_.c_str());
-}
-
 void MonitorFormTest::SetUpTestSuite()
 {
-    if (QApplication::instance())
-        return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "lagmonitor_form_tests";
-    static char* argv[] = { name, nullptr };
-    auto* application = new QApplication(argc, argv);
-    application->setQuitOnLastWindowClosed(false);
+    testsupport::StartTestApplication("lagmonitor_form_tests", testsupport::TestDisplay::Offscreen);
 }
 
 void MonitorFormTest::SetUp()
 {
-    previousFolder_ = std::filesystem::current_path();
-    folder_ = std::filesystem::temp_directory_path()
-        / ("lagmonitor-form-" + std::to_string(::getpid()) + "-"
-            + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "system32");
     std::filesystem::current_path(folder_);
     registryDir_ = std::make_unique<ScopedEnv>("HARBINET_REGISTRY_DIR", (folder_ / "registry").string());
@@ -98,9 +54,6 @@ void MonitorFormTest::TearDown()
     platform::SetShellOpenHandler({});
     settings_.reset();
     registryDir_.reset();
-    std::filesystem::current_path(previousFolder_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 void MonitorFormTest::UseSettings(

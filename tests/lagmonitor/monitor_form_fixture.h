@@ -15,6 +15,9 @@
 #include "lagmonitor/unit1.h"
 #include "lagmonitor/unit2.h"
 #include "platform/forms/message_box.h"
+#include "tests/support/env/scoped_env.h"
+#include "tests/support/files/scratch_folder.h"
+#include "tests/support/qt/wait_until.h"
 #include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
@@ -22,21 +25,8 @@
 
 namespace lagmonitor::testing {
 
-// Lets the window handle its messages until done() holds or the time is up.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
-
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> previous_;
-};
+using testsupport::ScopedEnv;
+using testsupport::WaitUntil;
 
 // A monitor window in the test's process (Qt's offscreen platform) with
 // everything it reaches pointed at loopback servers and a temporary folder:
@@ -65,8 +55,9 @@ protected:
     static void Choose(TForm1& form, int row);
     static void Type(QWidget* widget, const std::string& text);
 
-    std::filesystem::path folder_;
-    std::filesystem::path previousFolder_;
+    // The current folder while the test runs; put back and removed after it.
+    testsupport::ScratchFolder scratch_;
+    const std::filesystem::path folder_ = scratch_.path();
     std::unique_ptr<ScopedEnv> registryDir_;
     std::unique_ptr<testsupport::TimeServer> timeServer_;
     std::time_t serverTime_ = 0;

@@ -16,6 +16,7 @@
 #include "lagmonitor/start_rule.h"
 #include "lagmonitor/time_servers.h"
 #include "lagmonitor/update_check.h"
+#include "tests/support/env/scoped_env.h"
 #include "tests/support/local_time.h"
 #include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/time_server.h"
@@ -98,37 +99,17 @@ TEST(MonitorClockTest, ClockTextIsTheTimeOfDayWhateverTheDateForm)
     EXPECT_EQ(ClockText(testsupport::LocalTm(2007, 12, 31, 23, 5, 9)), "23:05:09");
 }
 
-class ScopedLocale {
-public:
-    explicit ScopedLocale(const char* name)
-    {
-        if (const char* old = std::getenv("LC_ALL"))
-            previous_ = old;
-        ::setenv("LC_ALL", name, 1);
-    }
-    ~ScopedLocale()
-    {
-        if (previous_)
-            ::setenv("LC_ALL", previous_->c_str(), 1);
-        else
-            ::unsetenv("LC_ALL");
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
-
 TEST(TimeServersTest, ReadingTextsInTheUsersFormAndTheClockFromTheReadingItself)
 {
     const std::time_t when = testsupport::LocalTimeT(2007, 4, 15, 1, 51, 43);
     {
-        ScopedLocale german("de_DE.UTF-8");
+        testsupport::ScopedEnv german("LC_ALL", "de_DE.UTF-8");
         const ActualTime reading = ActualTimeOf(when);
         EXPECT_EQ(reading.text, "15.04.2007 01:51:43");
         EXPECT_EQ(reading.clock, "01:51:43");
     }
     {
-        ScopedLocale us("en_US.UTF-8");
+        testsupport::ScopedEnv us("LC_ALL", "en_US.UTF-8");
         const ActualTime reading = ActualTimeOf(when);
         EXPECT_EQ(reading.text, "04/15/2007 01:51:43 AM");
         EXPECT_EQ(reading.clock, "01:51:43");

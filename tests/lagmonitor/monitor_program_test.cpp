@@ -8,10 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,11 +23,13 @@
 #include "lagmonitor/consent.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "tests/support/desktop/tray_host.h"
+#include "tests/support/files/scratch_folder.h"
+#include "tests/support/process/child_process.h"
+#include "tests/support/process/poll_until.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 #include "tests/support/servers/time_server.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,60 +38,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCaption = "Pingrove - Version: 1.8 - International";
 
-// A program started without a shell; killed when the test ends.
-class Program {
-public:
-    explicit Program(const std::string& path, std::vector<std::string> args = {})
-    {
-        std::vector<std::string> argv { path };
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> raw;
-        for (std::string& a : argv)
-            raw.push_back(a.data());
-        raw.push_back(nullptr);
-        if (::posix_spawnp(&pid_, path.c_str(), nullptr, nullptr, raw.data(), environ) != 0)
-            pid_ = -1;
-    }
-    ~Program()
-    {
-        if (pid_ > 0 && !exitCode_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    int pid() const { return pid_; }
-
-    std::optional<int> WaitForExit(std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!exitCode_ && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_)
-                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            else
-                std::this_thread::sleep_for(10ms);
-        }
-        return exitCode_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<int> exitCode_;
-};
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using testsupport::PollUntil;
 
 // The monitor's main window, found as the launcher finds it, when it belongs
 // to that process.
@@ -257,10 +203,6 @@ class MonitorProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path()
-            / ("lagmonitor-program-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
         for (const char* sub : { "a", "b", "run", "windows", "registry" })
             fs::create_directories(folder_ / sub);
         ::chmod((folder_ / "run").c_str(), 0700);
@@ -291,10 +233,9 @@ protected:
 
     void TearDown() override
     {
-        helpers_.clear();
+        trayHost_.reset();
+        windowManager_.reset();
         settings_.reset();
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     static void Set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
@@ -304,69 +245,61 @@ protected:
     // A window manager, and with tray a tray host, on the test's display.
     void StartDesktop(bool tray)
     {
-        helpers_.push_back(std::make_unique<Program>("openbox", std::vector<std::string> { "--sm-disable" }));
+        windowManager_
+            = std::make_unique<testsupport::ChildProcess>(std::vector<std::string> { "openbox", "--sm-disable" });
         if (tray) {
-            helpers_.push_back(std::make_unique<Program>("trayer"));
-            ASSERT_TRUE(WaitFor([&] { return TrayHostRuns(); }, 10s));
+            trayHost_ = std::make_unique<testsupport::TrayHost>();
+            ASSERT_TRUE(trayHost_->WaitUntilReady(10s));
         }
         std::this_thread::sleep_for(500ms);
-    }
-
-    bool TrayHostRuns()
-    {
-        Display* display = XOpenDisplay(nullptr);
-        if (!display)
-            return false;
-        const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
-        const bool owned = XGetSelectionOwner(display, selection) != None;
-        XCloseDisplay(display);
-        return owned;
     }
 
     // Waits until the window manager shows the window, then minimises it as
     // a user would (asked again while the manager has not taken it yet).
     void MinimiseWhenShown(int pid, platform::WindowHandle window, const std::function<bool()>& minimised)
     {
-        ASSERT_TRUE(WaitFor([&] { return !desktop_.CaptionWindowsOf(pid).empty(); }, 10s));
+        ASSERT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(pid).empty(); }, 10s));
         for (int attempt = 0; attempt < 10; ++attempt) {
             desktop_.Minimise(window);
-            if (WaitFor(minimised, 1s))
+            if (PollUntil(minimised, 1s))
                 return;
         }
         FAIL() << "the window was not minimised";
     }
 
-    fs::path folder_;
+    testsupport::ScratchFolder scratch_;
+    const fs::path folder_ = scratch_.path();
     std::unique_ptr<testsupport::TimeServer> timeServer_;
     std::unique_ptr<testsupport::LoopbackHttpServer> web_;
     std::unique_ptr<testsupport::ScopedSettings> settings_;
-    std::vector<std::unique_ptr<Program>> helpers_;
+    std::unique_ptr<testsupport::ChildProcess> windowManager_;
+    std::unique_ptr<testsupport::TrayHost> trayHost_;
     Desktop desktop_;
 };
 
 TEST_F(MonitorProgramTest, ASecondStartRestoresTheFirstAndEndsWithZero)
 {
     StartDesktop(false);
-    Program first(Copy("a"));
+    testsupport::ChildProcess first({ Copy("a") });
     std::optional<platform::WindowHandle> window;
-    ASSERT_TRUE(WaitFor([&] { return (window = MonitorWindow(first.pid())).has_value(); }, 15s));
+    ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(first.pid())).has_value(); }, 15s));
 
     // Without a tray host, minimising leaves the window minimised as usual.
     ASSERT_NO_FATAL_FAILURE(MinimiseWhenShown(first.pid(), *window, [&] { return platform::IsIconic(*window); }));
 
-    Program second(Copy("a"));
+    testsupport::ChildProcess second({ Copy("a") });
     EXPECT_EQ(second.WaitForExit(10s), 0);
-    EXPECT_TRUE(WaitFor([&] { return !platform::IsIconic(*window); }, 5s));
+    EXPECT_TRUE(PollUntil([&] { return !platform::IsIconic(*window); }, 5s));
     EXPECT_FALSE(first.WaitForExit(200ms));
 }
 
 TEST_F(MonitorProgramTest, ACopyInAnotherFolderRunsOnItsOwn)
 {
     StartDesktop(false);
-    Program first(Copy("a"));
-    ASSERT_TRUE(WaitFor([&] { return MonitorWindow(first.pid()).has_value(); }, 15s));
-    Program copy(Copy("b"));
-    EXPECT_TRUE(WaitFor([&] { return !desktop_.CaptionWindowsOf(copy.pid()).empty(); }, 15s));
+    testsupport::ChildProcess first({ Copy("a") });
+    ASSERT_TRUE(PollUntil([&] { return MonitorWindow(first.pid()).has_value(); }, 15s));
+    testsupport::ChildProcess copy({ Copy("b") });
+    EXPECT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(copy.pid()).empty(); }, 15s));
     EXPECT_FALSE(copy.WaitForExit(0ms));
     EXPECT_FALSE(first.WaitForExit(0ms));
 }
@@ -374,11 +307,11 @@ TEST_F(MonitorProgramTest, ACopyInAnotherFolderRunsOnItsOwn)
 TEST_F(MonitorProgramTest, MinimisingGoesToTheTrayAndALeftClickBringsItBack)
 {
     StartDesktop(true);
-    Program monitor(Copy("a"));
+    testsupport::ChildProcess monitor({ Copy("a") });
     std::optional<platform::WindowHandle> window;
-    ASSERT_TRUE(WaitFor([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 15s));
+    ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 15s));
     // The update check has run (one second after start-up) before the minimise.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(PollUntil(
         [&] {
             for (const auto& request : web_->Requests())
                 if (request.target == "/gfx/media/pingrove/version.txt")
@@ -399,17 +332,17 @@ TEST_F(MonitorProgramTest, MinimisingGoesToTheTrayAndALeftClickBringsItBack)
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
     desktop_.Click(icons.front(), 1);
-    EXPECT_TRUE(WaitFor([&] { return !desktop_.CaptionWindowsOf(monitor.pid()).empty(); }, 5s));
-    EXPECT_TRUE(WaitFor([&] { return desktop_.TrayIconsOf(monitor.pid()).empty(); }, 5s));
+    EXPECT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(monitor.pid()).empty(); }, 5s));
+    EXPECT_TRUE(PollUntil([&] { return desktop_.TrayIconsOf(monitor.pid()).empty(); }, 5s));
 }
 
 TEST_F(MonitorProgramTest, ADeclinedNoticeEndsTheProgramWithoutItsWindow)
 {
     StartDesktop(false);
     fs::remove_all(folder_ / "registry");
-    Program monitor(Copy("a"));
+    testsupport::ChildProcess monitor({ Copy("a") });
     std::vector<Window> notice;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(PollUntil(
         [&] {
             return !(
                 notice = desktop_.TitledWindowsOf(monitor.pid(), "Pingrove - Important Notice - License Agreement"))

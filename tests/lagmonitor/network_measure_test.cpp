@@ -20,7 +20,7 @@
 #include "lagmonitor/internet_ip.h"
 #include "net_namespace.h"
 #include "platform/ip_helper.h"
-#include "scoped_env.h"
+#include "tests/support/env/scoped_env.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 
@@ -152,7 +152,7 @@ TEST_F(NetworkMeasureTest, SamplesCountTheChosenInterfacesTrafficInTheUsersNumbe
         { "C", 10, 1024, 3, { { "10 KB/s --- Download", "b: " }, { "1.5 KB/s --- Upload", "b: " } } },
         { "de_DE.UTF-8", 3, 512, 0, { { "1,5 KB/s --- Download", "b: " }, { "0 KB/s --- Upload", "b: " } } },
     };
-    test::ScopedEnv locale("LC_ALL", "C");
+    testsupport::ScopedEnv locale("LC_ALL", "C");
     host_.Within([&] {
         const std::uint32_t va = getipadapterlist().at(2).interfaceIndex;
         std::vector<std::pair<std::string, std::string>> written;

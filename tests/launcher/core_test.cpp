@@ -6,6 +6,7 @@
 #include "launcher/tool_starts.h"
 #include "platform/registry.h"
 #include "platform/version_resource.h"
+#include "tests/support/files/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,25 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "launcher-core-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::ScratchFolder;
 
 class CurrentFolder {
 public:
@@ -73,7 +56,7 @@ TEST(FileVersionInfo, TheLauncherReportsItsOwnVersionThroughItsTranslation)
 
 TEST(FileVersionInfo, AMissingFileIsReplacedByTheRunningProgram)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const TFileVersionInfo info(folder.path() / "no such file.exe");
     EXPECT_EQ(info[2], "2.0.0.1");
     EXPECT_EQ(info[0], "Test Company");
@@ -83,7 +66,7 @@ TEST(FileVersionInfo, AMissingFileIsReplacedByTheRunningProgram)
 
 TEST(FileVersionInfo, AFileWithoutVersionInformationGivesTenEmptyTexts)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const fs::path plain = folder.path() / "plain.exe";
     std::ofstream(plain) << "MZ not a program";
     const TFileVersionInfo info(plain);
@@ -93,7 +76,7 @@ TEST(FileVersionInfo, AFileWithoutVersionInformationGivesTenEmptyTexts)
 
 TEST(FileVersionInfo, HarbinetExeInTheCurrentFolderIsTheFileWhoseVersionIsReported)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     CurrentFolder inside(folder.path());
     EXPECT_EQ(ReadOwnFileVersion(), "2.0.0.1") << "no HARBINET.EXE: the running program";
     fs::copy_file(HARBINET07_PATH, folder.path() / "HARBINET.EXE");
@@ -134,7 +117,7 @@ protected:
         ::unsetenv("HARBINET_REGISTRY_DIR");
         ::unsetenv("WINEPREFIX");
     }
-    TempFolder folder_;
+    ScratchFolder folder_;
 };
 
 TEST_F(GameDirTest, NoValueGivesAnEmptyFolderAndLeavesTheKeyBehindInTheSuitesOwnHive)
@@ -160,7 +143,7 @@ TEST_F(GameDirTest, AValueThatDoesNotFitTheBufferGivesAnEmptyFolder)
 
 TEST(DemoCopy, TheCopyReplacesTheTargetAndAFailedCopyLeavesItAlone)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const fs::path target = folder.path() / "Match.f07d";
     const fs::path source = folder.path() / "cup.f07d";
     std::ofstream(target) << "old";

@@ -8,7 +8,8 @@
 #include "platform/forms/message_box.h"
 #include "platform/http_client.h"
 #include "platform/shell.h"
-#include "tests/patcher/scratch_folder.h"
+#include "tests/support/files/scratch_folder.h"
+#include "tests/support/qt/test_application.h"
 #include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
@@ -54,13 +55,7 @@ class FeaturesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (QApplication::instance())
-            return;
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "Harbinet07";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
+        testsupport::StartTestApplication("Harbinet07", testsupport::TestDisplay::Offscreen);
     }
 
     void SetUp() override

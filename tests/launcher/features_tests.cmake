@@ -8,11 +8,10 @@ add_executable(launcher_game_files_probe ${CMAKE_CURRENT_LIST_DIR}/game_files_pr
 target_link_libraries(launcher_game_files_probe PRIVATE launcher_features_core)
 add_executable(launcher_game_files_tests
   ${CMAKE_CURRENT_LIST_DIR}/game_files_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/patcher/scratch_folder.cpp
   ${PROJECT_SOURCE_DIR}/tests/platform/child_program.cpp
 )
-target_include_directories(launcher_game_files_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/patcher)
-target_link_libraries(launcher_game_files_tests PRIVATE launcher_features_core test_as_nobody GTest::gtest_main)
+target_link_libraries(launcher_game_files_tests PRIVATE
+  launcher_features_core test_as_nobody test_files GTest::gtest_main)
 target_compile_definitions(launcher_game_files_tests PRIVATE
   GAME_FILES_PROBE_PATH="$<TARGET_FILE:launcher_game_files_probe>")
 add_dependencies(launcher_game_files_tests launcher_game_files_probe)
@@ -20,10 +19,7 @@ gtest_discover_tests(launcher_game_files_tests)
 
 # The handlers, the news window and the About box with the loopback web
 # server, in a private X server's process.
-add_executable(launcher_features_tests
-  ${CMAKE_CURRENT_LIST_DIR}/features_form_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/patcher/scratch_folder.cpp
-)
-target_include_directories(launcher_features_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/patcher)
-target_link_libraries(launcher_features_tests PRIVATE launcher_features test_servers test_x_main Qt6::Test)
+add_executable(launcher_features_tests ${CMAKE_CURRENT_LIST_DIR}/features_form_test.cpp)
+target_link_libraries(launcher_features_tests PRIVATE
+  launcher_features test_files test_qt test_servers test_x_main Qt6::Test)
 gtest_discover_tests(launcher_features_tests DISCOVERY_TIMEOUT 30)

@@ -9,6 +9,9 @@
 #include "platform/forms/open_dialog.h"
 #include "platform/window.h"
 #include "tests/launcher/launcher_tree.h"
+#include "tests/support/process/child_process.h"
+#include "tests/support/qt/test_application.h"
+#include "tests/support/qt/wait_until.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 
@@ -17,20 +20,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSystemTrayIcon>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <thread>
-
-extern char** environ;
 
 namespace launcher::testing {
 namespace {
@@ -38,59 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-// A program the test starts itself (a tool that already runs, the tray host).
-class Child {
-public:
-    explicit Child(std::vector<std::string> argv)
-    {
-        std::vector<char*> raw;
-        for (std::string& a : argv)
-            raw.push_back(a.data());
-        raw.push_back(nullptr);
-        if (::posix_spawnp(&pid_, raw[0], nullptr, nullptr, raw.data(), environ) != 0)
-            pid_ = -1;
-    }
-    ~Child()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    int pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-};
+using testsupport::WaitUntil;
 
 class LauncherFormTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (QApplication::instance())
-            return;
-        // No session bus: Qt would otherwise start one through X for the
-        // tray and keep its buffers to the end.
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "Harbinet07";
-        static char* argv[] = { name, nullptr };
-        auto* application = new QApplication(argc, argv);
-        application->setQuitOnLastWindowClosed(false);
-    }
+    static void SetUpTestSuite() { testsupport::StartTestApplication("Harbinet07", testsupport::TestDisplay::X); }
 
     void SetUp() override
     {
@@ -316,7 +263,7 @@ TEST_F(LauncherFormTest, ARunningPanelOrMonitorComesToTheFrontAndNothingStarts)
     };
     for (const auto& [item, caption] : cases) {
         SCOPED_TRACE(item);
-        Child running({ STANDIN_TOOL_PATH, "--window", caption });
+        testsupport::ChildProcess running({ STANDIN_TOOL_PATH, "--window", caption });
         ASSERT_TRUE(WaitUntil([&] { return platform::FindWindow(std::nullopt, caption).has_value(); }, 5s));
         fs::current_path(tree_.root());
         Trigger(*form, item);

@@ -2,8 +2,8 @@
 #include "launcher/game_backup.h"
 #include "launcher/game_language.h"
 #include "launcher/tool_starts.h"
-#include "tests/patcher/scratch_folder.h"
 #include "tests/platform/child_program.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/support/nobody/as_nobody.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "launcher/main_form.h"
 #include "platform/forms/message_box.h"
 #include "tests/launcher/launcher_tree.h"
+#include "tests/support/qt/test_application.h"
 #include "tests/support/wine/standin_records.h"
 #include "tests/support/wine/wine_test.h"
 
@@ -24,16 +25,7 @@ class GameUnderWineTest : public testsupport::WineTest {
 protected:
     static void SetUpTestSuite()
     {
-        if (QApplication::instance())
-            return;
-        // No session bus: Qt would otherwise start one through X for the
-        // tray and keep its buffers to the end.
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "Harbinet07";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
+        testsupport::StartTestApplication("Harbinet07", testsupport::TestDisplay::Offscreen);
     }
 
     void SetUp() override

@@ -1,5 +1,7 @@
 #include "tests/launcher/launcher_tree.h"
 
+#include "tests/support/process/poll_until.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
@@ -75,21 +77,12 @@ LauncherTree::LauncherTree()
         { "QT_QPA_PLATFORM", "xcb" },
         { "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent" },
     };
-    for (const auto& [name, value] : variables) {
-        const char* previous = std::getenv(name);
-        savedEnvironment_.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
-        ::setenv(name, value.c_str(), 1);
-    }
+    for (const auto& [name, value] : variables)
+        environment_.emplace_back(name, value);
 }
 
 LauncherTree::~LauncherTree()
 {
-    for (const auto& [name, value] : savedEnvironment_) {
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
     std::error_code ignored;
     fs::remove_all(root_, ignored);
 }
@@ -131,12 +124,13 @@ std::vector<StartRecord> LauncherTree::Records() const
 
 std::vector<StartRecord> LauncherTree::WaitForRecords(std::size_t count, std::chrono::milliseconds timeout) const
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::vector<StartRecord> records = Records();
-    while (records.size() < count && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        records = Records();
-    }
+    std::vector<StartRecord> records;
+    testsupport::PollUntil(
+        [&] {
+            records = Records();
+            return records.size() >= count;
+        },
+        timeout, std::chrono::milliseconds(10));
     return records;
 }
 
@@ -172,15 +166,17 @@ void FakeClick(int x, int y, unsigned button, int clicks)
     XCloseDisplay(display);
 }
 
-bool Viewable(unsigned long window)
+std::optional<platform::WindowHandle> WaitForWindow(
+    const std::string& title, std::optional<int> pid, std::chrono::milliseconds timeout)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XWindowAttributes attributes {};
-    const bool viewable = XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
-    XCloseDisplay(display);
-    return viewable;
+    std::optional<platform::WindowHandle> window;
+    const bool shown = testsupport::PollUntil(
+        [&] {
+            window = platform::FindWindow(std::nullopt, title);
+            return window && (!pid || platform::WindowProcessId(*window) == *pid) && Viewable(*window);
+        },
+        timeout);
+    return shown ? window : std::nullopt;
 }
 
 } // namespace launcher::testing

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/window.h"
+#include "tests/support/desktop/viewable.h"
+#include "tests/support/env/scoped_env.h"
+
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -55,7 +60,7 @@ private:
     std::filesystem::path gameDir_;
     std::filesystem::path toolsOnPath_;
     std::filesystem::path records_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+    std::deque<testsupport::ScopedEnv> environment_;
 };
 
 // The X window that holds the input focus on the test's display; 0 without
@@ -66,7 +71,12 @@ unsigned long FocusedWindow();
 // (1 left, 3 right) `clicks` times in a row, through XTest.
 void FakeClick(int x, int y, unsigned button, int clicks);
 
-// True when the window is mapped and all its ancestors are.
-bool Viewable(unsigned long window);
+using testsupport::Viewable;
+
+// The topmost window of that title, of that process when given, once it is
+// shown (the toolkit's hidden helper windows may bear the same title); none
+// when it does not show within the time.
+std::optional<platform::WindowHandle> WaitForWindow(
+    const std::string& title, std::optional<int> pid, std::chrono::milliseconds timeout);
 
 } // namespace launcher::testing

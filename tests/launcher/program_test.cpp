@@ -2,20 +2,15 @@
 // started as a user starts it, on the test's private X server.
 #include "platform/window.h"
 #include "tests/launcher/launcher_tree.h"
+#include "tests/support/process/child_process.h"
+#include "tests/support/process/poll_until.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <optional>
 #include <thread>
-
-extern char** environ;
 
 namespace launcher::testing {
 namespace {
@@ -24,68 +19,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kLauncherCaption = "Fifa 07 Harbinet";
-
-// A launcher process of the test; killed when the test ends.
-class Launcher {
-public:
-    Launcher(const fs::path& program, std::vector<std::string> args, const fs::path& folder)
-    {
-        std::vector<std::string> argv { program.string() };
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> raw;
-        for (std::string& a : argv)
-            raw.push_back(a.data());
-        raw.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, raw.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Launcher()
-    {
-        if (pid_ > 0 && !exitCode_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    int pid() const { return pid_; }
-
-    std::optional<int> WaitForExit(std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!exitCode_) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_)
-                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            else if (std::chrono::steady_clock::now() >= deadline)
-                break;
-            else
-                std::this_thread::sleep_for(10ms);
-        }
-        return exitCode_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<int> exitCode_;
-};
-
-// The topmost window of that title, of that process when given, once it is
-// shown (the toolkit's hidden helper windows may bear the same title).
-std::optional<platform::WindowHandle> WaitForWindow(
-    const std::string& title, std::optional<int> pid, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const auto window = platform::FindWindow(std::nullopt, title);
-        if (window && (!pid || platform::WindowProcessId(*window) == *pid) && Viewable(*window))
-            return window;
-        std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
-}
 
 class LauncherProgramTest : public ::testing::Test {
 protected:
@@ -106,7 +39,7 @@ TEST_F(LauncherProgramTest, ASwitchStartsItsToolBeforeTheWindowOpensAndLaterArgu
 {
     tree_.InstallAllTools();
     const fs::path program = tree_.InstallLauncher();
-    Launcher launcher(program, { "-Quaylet1.5", "-IP" }, tree_.root());
+    testsupport::ChildProcess launcher({ program.string(), "-Quaylet1.5", "-IP" }, { .folder = tree_.root() });
     const auto records = tree_.WaitForRecords(1, 10s);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].program, tree_.appDir() / "Quaylet" / "Quaylet1.52");
@@ -120,7 +53,7 @@ TEST_F(LauncherProgramTest, ASwitchStartsItsToolBeforeTheWindowOpensAndLaterArgu
 TEST_F(LauncherProgramTest, ASwitchMessageAppearsBeforeTheMainWindow)
 {
     const fs::path program = tree_.InstallLauncher();
-    Launcher launcher(program, { "-Vennick" }, tree_.root());
+    testsupport::ChildProcess launcher({ program.string(), "-Vennick" }, { .folder = tree_.root() });
     // The box bears the application's title: the executable's name.
     ASSERT_TRUE(WaitForWindow("Harbinet07", launcher.pid(), 10s)) << "no \"not found!\" box";
     std::this_thread::sleep_for(200ms);
@@ -132,18 +65,18 @@ TEST_F(LauncherProgramTest, ASecondLauncherBringsTheFirstToTheFrontAndEndsWithou
 {
     tree_.InstallAllTools();
     const fs::path program = tree_.InstallLauncher();
-    Launcher first(program, {}, tree_.root());
+    testsupport::ChildProcess first({ program.string() }, { .folder = tree_.root() });
     const auto window = WaitForWindow(kLauncherCaption, first.pid(), 10s);
     ASSERT_TRUE(window);
     // Something else holds the focus before the second launcher starts.
-    Launcher other(STANDIN_TOOL_PATH, { "--window", "Other" }, tree_.root());
+    testsupport::ChildProcess other({ STANDIN_TOOL_PATH, "--window", "Other" }, { .folder = tree_.root() });
     const auto otherWindow = WaitForWindow("Other", std::nullopt, 5s);
     ASSERT_TRUE(otherWindow);
     platform::BringToFront(*otherWindow);
 
     for (const char* argument : { "-IP", "-Vennick" }) {
         SCOPED_TRACE(argument);
-        Launcher second(program, { argument }, tree_.root());
+        testsupport::ChildProcess second({ program.string(), argument }, { .folder = tree_.root() });
         EXPECT_EQ(second.WaitForExit(10s), 0);
         EXPECT_EQ(FocusedWindow(), *window);
         platform::BringToFront(*otherWindow);
@@ -159,17 +92,18 @@ TEST_F(LauncherProgramTest, TwoLaunchersStartedAtTheSameInstantGiveOneWindow)
     const fs::path program = tree_.InstallLauncher();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        Launcher a(program, {}, tree_.root());
-        Launcher b(program, {}, tree_.root());
+        testsupport::ChildProcess a({ program.string() }, { .folder = tree_.root() });
+        testsupport::ChildProcess b({ program.string() }, { .folder = tree_.root() });
         // Whichever ends first; the other must still run a moment later.
         std::optional<int> aEnded;
         std::optional<int> bEnded;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!aEnded && !bEnded && std::chrono::steady_clock::now() < deadline) {
-            aEnded = a.WaitForExit(0ms);
-            bEnded = b.WaitForExit(0ms);
-            std::this_thread::sleep_for(10ms);
-        }
+        testsupport::PollUntil(
+            [&] {
+                aEnded = a.WaitForExit(0ms);
+                bEnded = b.WaitForExit(0ms);
+                return aEnded || bEnded;
+            },
+            10s, 10ms);
         std::this_thread::sleep_for(500ms);
         aEnded = a.WaitForExit(0ms);
         bEnded = b.WaitForExit(0ms);
@@ -186,7 +120,7 @@ TEST_F(LauncherProgramTest, TheRealReducedPatcherStartsFromALauncherFolderWithBl
     fs::create_directories(tree_.appDir() / "Quaylet");
     fs::copy_file(QUAYLET_111_PATH, tree_.appDir() / "Quaylet" / "Quaylet1.11");
     const fs::path program = tree_.InstallLauncher();
-    Launcher launcher(program, { "-Quaylet1.1" }, tree_.root());
+    testsupport::ChildProcess launcher({ program.string(), "-Quaylet1.1" }, { .folder = tree_.root() });
     // The reduced edition opens its window only when its first argument is
     // exactly the launcher's switch.
     const auto window = WaitForWindow("Quaylet by Tarrow 1.11", std::nullopt, 15s);
@@ -200,7 +134,7 @@ TEST_F(LauncherProgramTest, TheRealReducedPatcherStartsFromALauncherFolderWithBl
 TEST_F(LauncherProgramTest, WithoutATrayHostTheLauncherStillStarts)
 {
     const fs::path program = tree_.InstallLauncher();
-    Launcher launcher(program, {}, tree_.root());
+    testsupport::ChildProcess launcher({ program.string() }, { .folder = tree_.root() });
     EXPECT_TRUE(WaitForWindow(kLauncherCaption, launcher.pid(), 10s));
     EXPECT_FALSE(launcher.WaitForExit(0ms));
 }
@@ -211,7 +145,7 @@ TEST_F(LauncherProgramTest, AToolkitOptionFirstIsTheFirstArgumentAndNoSwitch)
 {
     tree_.InstallAllTools();
     const fs::path program = tree_.InstallLauncher();
-    Launcher launcher(program, { "-reverse", "-Quaylet1.5" }, tree_.root());
+    testsupport::ChildProcess launcher({ program.string(), "-reverse", "-Quaylet1.5" }, { .folder = tree_.root() });
     EXPECT_TRUE(WaitForWindow(kLauncherCaption, launcher.pid(), 10s));
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(tree_.Records().empty()) << "only the first argument is a switch";

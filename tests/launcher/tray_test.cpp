@@ -3,78 +3,50 @@
 #include "platform/instance_lock.h"
 #include "platform/window.h"
 #include "tests/launcher/launcher_tree.h"
+#include "tests/support/desktop/tray_host.h"
+#include "tests/support/process/child_process.h"
+#include "tests/support/qt/test_application.h"
+#include "tests/support/qt/wait_until.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <functional>
+#include <optional>
 #include <string>
-
-extern char** environ;
 
 namespace launcher::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 class TrayTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         // The tray stands at the top left, so the icon is where Qt says.
-        char* argv[] = { const_cast<char*>("trayer"), const_cast<char*>("--edge"), const_cast<char*>("top"),
-            const_cast<char*>("--widthtype"), const_cast<char*>("request"), const_cast<char*>("--align"),
-            const_cast<char*>("left"), nullptr };
-        if (::posix_spawnp(&trayer_, "trayer", nullptr, nullptr, argv, environ) != 0)
-            trayer_ = -1;
-        // No session bus: Qt would otherwise start one through X for the
-        // tray and keep its buffers to the end.
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "Harbinet07";
-        static char* appArgv[] = { name, nullptr };
-        auto* application = new QApplication(argc, appArgv);
-        application->setQuitOnLastWindowClosed(false);
+        trayHost_ = new testsupport::TrayHost({ "--edge", "top", "--widthtype", "request", "--align", "left" });
+        testsupport::StartTestApplication("Harbinet07", testsupport::TestDisplay::X);
     }
     static void TearDownTestSuite()
     {
-        if (trayer_ > 0) {
-            ::kill(trayer_, SIGTERM);
-            ::waitpid(trayer_, nullptr, 0);
-        }
+        delete trayHost_;
+        trayHost_ = nullptr;
     }
 
-    static pid_t trayer_;
+    static testsupport::TrayHost* trayHost_;
     LauncherTree tree_;
 };
 
-pid_t TrayTest::trayer_ = -1;
+testsupport::TrayHost* TrayTest::trayHost_ = nullptr;
 
 TEST_F(TrayTest, TheIconLivesInTheTrayAndMinimisingHidesTheWindowUntilADoubleClickOnIt)
 {
-    ASSERT_GT(trayer_, 0);
+    ASSERT_TRUE(trayHost_ && trayHost_->started());
     ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10s)) << "no tray host";
     TMainForm form(tree_.appDir());
     ASSERT_TRUE(form.TrayIcon1->isVisible());
@@ -114,16 +86,10 @@ TEST_F(TrayTest, TheIconLivesInTheTrayAndMinimisingHidesTheWindowUntilADoubleCli
 int RunSecondLauncher(const LauncherTree& tree)
 {
     const std::filesystem::path program = tree.InstallLauncher();
-    std::string path = program.string();
-    std::string argument = "-IP";
-    char* argv[] = { path.data(), argument.data(), nullptr };
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0)
-        return -1;
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testsupport::ChildProcess launcher({ program.string(), "-IP" });
+    std::optional<int> exitCode;
+    WaitUntil([&] { return (exitCode = launcher.WaitForExit(0ms)).has_value(); }, 60s);
+    return exitCode.value_or(-1);
 }
 
 TEST_F(TrayTest, ASecondLauncherLeavesALauncherInTheTrayThereAndFocusesAShownOne)

@@ -1,4 +1,5 @@
 #include "platform/process_start.h"
+#include "tests/support/process/poll_until.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -137,9 +137,7 @@ TEST_F(ProcessStartTest, NoWaitGivesThePidAndLeavesNoZombie)
     const int pid = StartProcess(StartMode::NoWait, "/bin/sh", "sh", { "-c", "exit 0" });
     ASSERT_GT(pid, 0);
     const fs::path stat = "/proc/" + std::to_string(pid) + "/stat";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (fs::exists(stat) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testsupport::PollUntil([&] { return !fs::exists(stat); }, std::chrono::seconds(10), std::chrono::milliseconds(10));
     EXPECT_FALSE(fs::exists(stat)) << "the ended child was not collected";
 }
 

@@ -1,4 +1,5 @@
 #include "platform/shell.h"
+#include "tests/support/process/poll_until.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -46,9 +46,7 @@ TEST(ShellOpen, StartsXdgOpenWithTheAddressAsItsOneArgument)
     EXPECT_TRUE(platform::ShellOpen(address));
     ::setenv("PATH", oldPath.c_str(), 1);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    testsupport::PollUntil([&] { return fs::exists(record); }, std::chrono::seconds(5));
     std::ifstream in(record);
     std::stringstream content;
     content << in.rdbuf();

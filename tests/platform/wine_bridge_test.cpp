@@ -3,6 +3,7 @@
 // command line and current folder.
 #include "platform/wine_bridge.h"
 
+#include "tests/support/env/scoped_env.h"
 #include "tests/support/wine/standin_records.h"
 #include "tests/support/wine/wine_process.h"
 #include "tests/support/wine/wine_test.h"
@@ -23,31 +24,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kWineWait = 60s; // a first start in a busy machine's prefix
-
-// Sets one environment variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value)
-        : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // Runs in a folder of the test's own for the life of the object.
 class ScopedFolder {
@@ -94,7 +70,7 @@ protected:
 
     fs::path folder_;
     fs::path records_;
-    std::optional<ScopedVariable> bridge_;
+    std::optional<testsupport::ScopedEnv> bridge_;
     std::optional<testsupport::WineProcess> server_;
 };
 
@@ -165,7 +141,7 @@ TEST_F(WineBridgeTest, CommandLineArrivesExactly)
     const ScopedFolder inFolder(folder_);
     for (std::size_t i = 0; i < commandLines.size(); ++i) {
         const fs::path echo = folder_ / ("echo" + std::to_string(i) + ".txt");
-        const ScopedVariable echoFile("HARBINET_ECHO_FILE", echo.string());
+        const testsupport::ScopedEnv echoFile("HARBINET_ECHO_FILE", echo.string());
         const int id = platform::wine::StartWithCommandLine(COMMAND_LINE_ECHO_PATH, commandLines[i]);
         ASSERT_GT(id, 0) << commandLines[i];
         const auto record = testsupport::WaitForEcho(echo, kWineWait);
@@ -180,7 +156,7 @@ TEST_F(WineBridgeTest, StartedProgramInheritsTheCurrentFolder)
     const fs::path folder = folder_ / "Vennick folder" / "Vennick";
     const ScopedFolder inFolder(folder);
     const fs::path echo = folder_ / "echo.txt";
-    const ScopedVariable echoFile("HARBINET_ECHO_FILE", echo.string());
+    const testsupport::ScopedEnv echoFile("HARBINET_ECHO_FILE", echo.string());
     ASSERT_GT(platform::wine::StartWithCommandLine(COMMAND_LINE_ECHO_PATH, "Vennick.exe"), 0);
     const auto record = testsupport::WaitForEcho(echo, kWineWait);
     ASSERT_TRUE(record);
@@ -193,7 +169,7 @@ TEST_F(WineBridgeTest, ProgramPathMayHoldBlanksAndLettersBeyondAscii)
     fs::create_directories(program.parent_path());
     fs::copy_file(COMMAND_LINE_ECHO_PATH, program);
     const fs::path echo = folder_ / "echo.txt";
-    const ScopedVariable echoFile("HARBINET_ECHO_FILE", echo.string());
+    const testsupport::ScopedEnv echoFile("HARBINET_ECHO_FILE", echo.string());
     ASSERT_GT(platform::wine::StartWithCommandLine(program, "Vennick.exe \"x\""), 0);
     const auto record = testsupport::WaitForEcho(echo, kWineWait);
     ASSERT_TRUE(record);
@@ -214,16 +190,16 @@ TEST_F(WineBridgeTest, WithoutWineOrBridgeNothingHappens)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer("mIRC", "COMMAND"));
     const fs::path echo = folder_ / "echo.txt";
-    const ScopedVariable echoFile("HARBINET_ECHO_FILE", echo.string());
+    const testsupport::ScopedEnv echoFile("HARBINET_ECHO_FILE", echo.string());
     {
         const fs::path empty = folder_ / "empty-path";
         fs::create_directories(empty);
-        const ScopedVariable path("PATH", empty.string());
+        const testsupport::ScopedEnv path("PATH", empty.string());
         EXPECT_FALSE(platform::wine::DdePoke("mIRC", "COMMAND", "COMMAND", "no wine"));
         EXPECT_EQ(platform::wine::StartWithCommandLine(COMMAND_LINE_ECHO_PATH, "echo.exe"), -1);
     }
     {
-        const ScopedVariable noBridge("HARBINET_WINE_BRIDGE", (folder_ / "WineBridge.exe").string());
+        const testsupport::ScopedEnv noBridge("HARBINET_WINE_BRIDGE", (folder_ / "WineBridge.exe").string());
         EXPECT_FALSE(platform::wine::DdePoke("mIRC", "COMMAND", "COMMAND", "no bridge"));
         EXPECT_EQ(platform::wine::StartWithCommandLine(COMMAND_LINE_ECHO_PATH, "echo.exe"), -1);
     }

@@ -101,12 +101,4 @@ std::string RecorderProcess::Errors() const
     return ReadWholeFile(errorFile_);
 }
 
-std::string ReadWholeFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 } // namespace recordertest

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "tests/support/files/file_bytes.h"
+#include "tests/support/process/poll_until.h"
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace recordertest {
@@ -36,20 +38,13 @@ private:
     std::filesystem::path errorFile_;
 };
 
-std::string ReadWholeFile(const std::filesystem::path& path);
+using testsupport::ReadWholeFile;
 
 // Polls until the condition holds or the time is up; returns the condition.
 template <typename Condition>
 bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20))
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return testsupport::PollUntil(condition, timeout);
 }
 
 } // namespace recordertest

@@ -1,39 +1,22 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "tests/support/servers/loopback_listener.h"
+#include "tests/support/servers/fixed_answer_server.h"
 
 namespace testsupport {
 
 // A daytime server on a chosen loopback address (127.0.0.x) and a port the
 // system picks. It answers every connection with a fixed text and closes
 // it, or, when silent, accepts and holds the connection without a word.
-class DaytimeServer {
+class DaytimeServer : public FixedAnswerServer {
 public:
-    enum class Mode { kAnswer, kSilent };
-
-    explicit DaytimeServer(std::string address, std::string answer = {}, Mode mode = Mode::kAnswer);
-    ~DaytimeServer();
-
-    // "127.0.0.x:port", the form the daytime server settings take.
-    std::string HostPort() const { return listener_->HostPort(); }
-    std::uint16_t Port() const { return listener_->Port(); }
-    std::size_t Connections() const;
-
-private:
-    void OnConnection(int fd);
-
-    std::string answer_;
-    Mode mode_;
-    mutable std::mutex mutex_;
-    std::size_t connections_ = 0;
-    std::vector<int> held_open_;
-    std::unique_ptr<LoopbackListener> listener_; // last: its thread stops first
+    explicit DaytimeServer(std::string address, std::string answer = {}, Mode mode = Mode::kAnswer)
+        : FixedAnswerServer(std::move(address), std::move(answer), mode)
+    {
+    }
 };
 
 // An answer in the NIST daytime format for 14 March 2007, 18:22:05 UTC.

@@ -1,9 +1,10 @@
 #include "tests/support/wine/standin_records.h"
 
+#include "tests/support/process/poll_until.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 namespace testsupport {
 namespace {
@@ -49,12 +50,8 @@ std::vector<ReceivedPoke> ReadPokes(const std::filesystem::path& recordFile)
 
 std::optional<EchoRecord> WaitForEcho(const std::filesystem::path& file, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!std::filesystem::exists(file)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!PollUntil([&] { return std::filesystem::exists(file); }, timeout)) {
+        return std::nullopt;
     }
     const std::string text = ReadWhole(file);
     const auto first = text.find('\n');

@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
-namespace lagmonitor::test {
+namespace testsupport {
 
 // Sets an environment variable and puts it back as it was at the end.
 class ScopedEnv {
@@ -33,4 +34,4 @@ private:
     std::optional<std::string> previous_;
 };
 
-} // namespace lagmonitor::test
+} // namespace testsupport
