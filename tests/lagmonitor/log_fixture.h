@@ -7,7 +7,7 @@
 
 #include "lagmonitor/log_decoder.h"
 #include "lagmonitor/log_writer.h"
-#include "tests/patcher/crlf_lines.h"
+#include "tests/support/files/crlf_lines.h"
 #include "tests/support/files/file_bytes.h"
 #include "tests/support/files/scratch_folder.h"
 

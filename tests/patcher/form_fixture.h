@@ -3,18 +3,19 @@
 #include "patcher/full_edition.h"
 #include "patcher/quaylet_main.h"
 #include "patcher/reduced_edition.h"
+#include "tests/support/files/scratch_folder.h"
+#include "tests/support/qt/wait_until.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace patcher::testing {
 
-// Keeps the loop's own test conditions short to read.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
+using testsupport::WaitUntil;
 
 // Lets the window handle its messages for the given time.
 void PumpFor(int milliseconds);
@@ -36,8 +37,8 @@ protected:
     FullEdition& Full(TForm1& form) { return static_cast<FullEdition&>(form.edition()); }
     static std::string Text(const QString& text) { return text.toStdString(); }
 
+    std::optional<testsupport::ScratchFolder> scratch_;
     std::filesystem::path folder_;
-    std::filesystem::path previousFolder_;
 };
 
 } // namespace patcher::testing

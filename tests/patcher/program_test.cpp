@@ -2,14 +2,13 @@
 // private X server.
 #include "platform/version_resource.h"
 #include "platform/window.h"
+#include "tests/support/process/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,54 +17,27 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
 
-// A program started without a shell; killed when the test ends.
-class Program {
+// A program started without a shell on the test's X server; killed when the
+// test ends.
+class Program : public testsupport::ChildProcess {
 public:
     Program(const std::string& path, const std::vector<std::string>& args)
+        : ChildProcess(Arguments(path, args))
     {
-        std::vector<std::string> argv { path };
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> raw;
-        for (std::string& a : argv)
-            raw.push_back(a.data());
-        raw.push_back(nullptr);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        if (::posix_spawn(&pid_, path.c_str(), nullptr, nullptr, raw.data(), environ) != 0)
-            pid_ = -1;
-    }
-    ~Program()
-    {
-        if (pid_ > 0 && !exitCode_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-    int pid() const { return pid_; }
-
-    // The exit code once it has ended within the time; none while it runs.
-    std::optional<int> WaitForExit(std::chrono::milliseconds timeout)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!exitCode_ && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_)
-                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            else
-                std::this_thread::sleep_for(10ms);
-        }
-        return exitCode_;
     }
 
 private:
-    pid_t pid_ = -1;
-    std::optional<int> exitCode_;
+    static std::vector<std::string> Arguments(const std::string& path, const std::vector<std::string>& args)
+    {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        std::vector<std::string> argv { path };
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
 };
 
 // The program's own window with that title, by the window lookup that the

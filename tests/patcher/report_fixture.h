@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/game_memory_map.h"
-#include "crlf_lines.h"
+#include "tests/support/files/crlf_lines.h"
 #include "platform/codec.h"
-#include "scratch_folder.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/support/game/game_standin_driver.h"
 #include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/loopback_http_server.h"

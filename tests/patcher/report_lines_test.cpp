@@ -1,7 +1,7 @@
 #include "patcher/report_lines.h"
 
 #include "platform/codec.h"
-#include "tests/patcher/crlf_lines.h"
+#include "tests/support/files/crlf_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -3,32 +3,27 @@
 add_executable(report_tests
   ${CMAKE_CURRENT_LIST_DIR}/archive_name_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/report_lines_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/scratch_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zip_readers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zip_obj_test.cpp
 )
-target_link_libraries(report_tests PRIVATE patcher_report platform GTest::gtest_main)
+target_link_libraries(report_tests PRIVATE patcher_report platform test_files GTest::gtest_main)
 gtest_discover_tests(report_tests)
 
 # The report against the game stand-in on a private X server and real IP and
 # daytime servers on loopback.
 add_executable(report_game_tests
   ${CMAKE_CURRENT_LIST_DIR}/match_report_writer_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/scratch_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zip_readers.cpp
 )
-target_link_libraries(report_game_tests PRIVATE patcher_report test_game test_servers test_x_main)
+target_link_libraries(report_game_tests PRIVATE patcher_report test_files test_game test_servers test_x_main)
 gtest_discover_tests(report_game_tests)
 
 # A match watched by the real patcher window (offscreen) against the game
 # stand-in, ending in the report's archive.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_executable(report_e2e_tests
-  ${CMAKE_CURRENT_LIST_DIR}/form_fixture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/match_report_e2e_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/scratch_folder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zip_readers.cpp
 )
-target_link_libraries(report_e2e_tests PRIVATE patcher_form patcher_match test_game test_servers test_x_main
-  Qt6::Widgets)
+target_link_libraries(report_e2e_tests PRIVATE patcher_form_fixture test_game test_servers test_x_main)
 gtest_discover_tests(report_e2e_tests)

@@ -1,7 +1,7 @@
 #include "patcher/zip_obj.h"
 
 #include "platform/file_attributes.h"
-#include "scratch_folder.h"
+#include "tests/support/files/scratch_folder.h"
 #include "zip_readers.h"
 
 #include <gtest/gtest.h>
