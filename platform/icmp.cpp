@@ -44,18 +44,6 @@ std::optional<in_addr> Resolve(std::string_view host, std::uint32_t waitMs, std:
     return reinterpret_cast<const sockaddr_in*>(&found->front().storage)->sin_addr;
 }
 
-std::uint16_t Checksum(const std::uint8_t* data, std::size_t size)
-{
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i + 1 < size; i += 2)
-        sum += static_cast<std::uint32_t>(data[i] | (data[i + 1] << 8));
-    if (size % 2)
-        sum += data[size - 1];
-    while (sum >> 16)
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    return static_cast<std::uint16_t>(~sum & 0xFFFF);
-}
-
 std::string Dotted(in_addr address)
 {
     char text[INET_ADDRSTRLEN] = {};
@@ -255,7 +243,7 @@ std::optional<IcmpReply> IcmpClient::Ping(std::string_view host, std::string* er
     std::memcpy(&request[8], &stamp, sizeof stamp);
     for (std::size_t i = 12; i < request.size(); ++i)
         request[i] = 'E';
-    const std::uint16_t sum = Checksum(request.data(), request.size());
+    const std::uint16_t sum = IcmpChecksum(request.data(), request.size());
     std::memcpy(&request[2], &sum, 2);
 
     sockaddr_in to {};
@@ -299,6 +287,18 @@ std::optional<IcmpReply> IcmpClient::Ping(std::string_view host, std::string* er
         got.reply.roundTripMs = static_cast<std::uint32_t>(TickCountMs() - start);
         return got.reply;
     }
+}
+
+std::uint16_t IcmpChecksum(const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+        sum += static_cast<std::uint32_t>(data[i] | (data[i + 1] << 8));
+    if (size % 2)
+        sum += data[size - 1];
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<std::uint16_t>(~sum & 0xFFFF);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,10 @@ enum class IcmpSocketKind { Automatic, Raw, Datagram };
 // An ICMP echo client for IPv4: one request of 52 bytes per call, then a wait
 // for its answer. The sequence number starts at 3489 and goes up by one after
 // every request the client sends.
+// The Internet checksum of an ICMP message (RFC 1071), as it goes into the
+// message's checksum field (in the message's own byte order).
+std::uint16_t IcmpChecksum(const std::uint8_t* data, std::size_t size);
+
 class IcmpClient {
 public:
     explicit IcmpClient(std::uint32_t replyWaitMs = 5000, IcmpSocketKind kind = IcmpSocketKind::Automatic);

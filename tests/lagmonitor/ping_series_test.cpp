@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <netinet/ip.h>
-#include <netinet/ip_icmp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "net_namespace.h"
+#include "tests/support/icmp/icmp_answerer.h"
 
-#include <atomic>
-#include <cstring>
+#include <netinet/ip_icmp.h>
+
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include "net_namespace.h"
 
 namespace lagmonitor {
 namespace {
@@ -123,62 +116,18 @@ TEST(PingSeries, FailedEchoEndsTheSeriesWithItsError)
     EXPECT_TRUE(written.messages.empty());
 }
 
-// Answers the first echo request seen on the namespace's loopback with an
-// ICMP "parameter problem" about it (the request's IP header and first eight
-// bytes quoted, as every ICMP error message carries them).
-std::uint16_t IcmpChecksum(const std::uint8_t* data, std::size_t size)
-{
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i + 1 < size; i += 2)
-        sum += static_cast<std::uint32_t>(data[i] | (data[i + 1] << 8));
-    if (size % 2 != 0)
-        sum += data[size - 1];
-    while (sum >> 16)
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    return static_cast<std::uint16_t>(~sum);
-}
-
-void AnswerWithParameterProblem(int fd, const std::atomic<bool>& stop)
-{
-    while (!stop) {
-        pollfd wait { fd, POLLIN, 0 };
-        if (::poll(&wait, 1, 50) <= 0)
-            continue;
-        std::uint8_t packet[1500];
-        sockaddr_in from {};
-        socklen_t length = sizeof from;
-        const ssize_t got = ::recvfrom(fd, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &length);
-        if (got < 28)
-            continue;
-        const std::size_t header = static_cast<std::size_t>(packet[0] & 0x0F) * 4;
-        if (static_cast<std::size_t>(got) < header + 8 || packet[header] != ICMP_ECHO)
-            continue;
-        std::uint8_t answer[8 + 60 + 8] = {};
-        answer[0] = ICMP_PARAMETERPROB;
-        std::memcpy(answer + 8, packet, header + 8);
-        const std::size_t size = 8 + header + 8;
-        const std::uint16_t sum = IcmpChecksum(answer, size);
-        std::memcpy(answer + 2, &sum, 2);
-        ::sendto(fd, answer, size, 0, reinterpret_cast<const sockaddr*>(&from), length);
-        return;
-    }
-}
-
 TEST(PingSeries, AnAnswerOfAnotherKindIsAnErrorOfTheSeries)
 {
     test::NetNamespace ns;
     ns.Exec("sysctl -q -w net.ipv4.icmp_echo_ignore_all=1");
     ns.Within([] {
-        const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-        ASSERT_GE(fd, 0);
-        std::atomic<bool> stop { false };
-        std::thread answerer([&] { AnswerWithParameterProblem(fd, stop); });
+        // A "parameter problem" about the first request, as a router would
+        // send it.
+        testsupport::IcmpAnswerer answerer(ICMP_PARAMETERPROB);
+        ASSERT_TRUE(answerer.ready());
         Written written;
         PingSeries series(written.Writer(), 2000, platform::IcmpSocketKind::Raw);
         const std::optional<std::string> error = series.ping("127.0.0.1", 3);
-        stop = true;
-        answerer.join();
-        ::close(fd);
         ASSERT_TRUE(error);
         EXPECT_FALSE(error->empty());
         EXPECT_TRUE(written.messages.empty()) << written.messages.front();

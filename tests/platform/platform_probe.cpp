@@ -8,9 +8,9 @@
 //       prints the executable's name or "none"
 //   platform_probe snapshot
 //       prints the snapshot's names, one a line, or "none"
-#include "icmp_answerer.h"
 #include "platform/icmp.h"
 #include "platform/process_list.h"
+#include "tests/support/icmp/icmp_answerer.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,16 +1,14 @@
 #include "tests/support/x/private_x_server.h"
 
+#include "tests/support/x/tied_child.h"
+
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace testsupport {
@@ -44,20 +42,6 @@ std::string ReadDisplayNumber(int fd, std::chrono::milliseconds timeout)
     return {};
 }
 
-bool WaitForExit(int pid, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid || done < 0) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 } // namespace
 
 PrivateXServer::PrivateXServer()
@@ -69,42 +53,20 @@ PrivateXServer::PrivateXServer()
     const std::string displayFd = std::to_string(fds[1]);
     std::vector<std::string> args
         = { "Xvfb", "-displayfd", displayFd, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset" };
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child < 0) {
+    int child = -1;
+    try {
+        child = StartTiedChild(args, std::nullopt, fds[1]); // Xvfb writes its display number there
+    } catch (...) {
         ::close(fds[0]);
         ::close(fds[1]);
-        throw std::runtime_error("PrivateXServer: fork failed");
-    }
-    if (child == 0) {
-        // Only async-signal-safe calls from here on.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) {
-            ::_exit(127);
-        }
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-        }
-        ::fcntl(fds[1], F_SETFD, 0); // Xvfb writes its display number here
-        ::execvp("Xvfb", argv.data());
-        ::_exit(127);
+        throw;
     }
     ::close(fds[1]);
     pid_ = child;
     const std::string number = ReadDisplayNumber(fds[0], std::chrono::seconds(20));
     ::close(fds[0]);
     if (number.empty()) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+        StopTiedChild(pid_, std::chrono::milliseconds(0));
         throw std::runtime_error("PrivateXServer: Xvfb did not start");
     }
     display_ = ":" + number;
@@ -112,14 +74,7 @@ PrivateXServer::PrivateXServer()
 
 PrivateXServer::~PrivateXServer()
 {
-    if (pid_ <= 0) {
-        return;
-    }
-    ::kill(pid_, SIGTERM);
-    if (!WaitForExit(pid_, std::chrono::seconds(5))) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
+    StopTiedChild(pid_, std::chrono::seconds(5));
 }
 
 } // namespace testsupport

@@ -1,11 +1,9 @@
 #include "tests/support/x/window_manager.h"
 
+#include "tests/support/x/tied_child.h"
+
 #include <X11/Xlib.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -95,20 +93,6 @@ bool WaitUntilGone(std::chrono::milliseconds timeout)
     return gone;
 }
 
-void Stop(int pid)
-{
-    ::kill(pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            return;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-}
-
 } // namespace
 
 WindowManager::WindowManager()
@@ -128,38 +112,10 @@ WindowManager::WindowManager()
     }
     environment.push_back("XDG_CACHE_HOME=" + folder_);
     environment.push_back("XDG_CONFIG_HOME=" + folder_);
-    std::vector<char*> envp;
-    for (std::string& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child < 0) {
-        throw std::runtime_error("WindowManager: fork failed");
-    }
-    if (child == 0) {
-        // Only async-signal-safe calls from here on.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) {
-            ::_exit(127);
-        }
-        const int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-        }
-        char program[] = "openbox";
-        char noSession[] = "--sm-disable";
-        char* argv[] = { program, noSession, nullptr };
-        ::execvpe(program, argv, envp.data());
-        ::_exit(127);
-    }
+    const int child = StartTiedChild({ "openbox", "--sm-disable" }, environment);
     pid_ = child;
     if (!WaitUntilManaging(20s)) {
-        Stop(pid_);
+        StopTiedChild(pid_, 5s);
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
         throw std::runtime_error("WindowManager: openbox did not start");
@@ -168,7 +124,7 @@ WindowManager::WindowManager()
 
 WindowManager::~WindowManager()
 {
-    Stop(pid_);
+    StopTiedChild(pid_, 5s);
     // Gone only once it has let go of the display.
     WaitUntilGone(5s);
     std::error_code ignored;

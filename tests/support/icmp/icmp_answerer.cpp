@@ -1,4 +1,6 @@
-#include "icmp_answerer.h"
+#include "tests/support/icmp/icmp_answerer.h"
+
+#include "platform/icmp.h"
 
 #include <netinet/in.h>
 #include <netinet/ip_icmp.h>
@@ -10,21 +12,6 @@
 #include <cstring>
 
 namespace testsupport {
-namespace {
-
-std::uint16_t Checksum(const std::uint8_t* data, std::size_t size)
-{
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i + 1 < size; i += 2)
-        sum += static_cast<std::uint32_t>(data[i] | (data[i + 1] << 8));
-    if (size % 2)
-        sum += data[size - 1];
-    while (sum >> 16)
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    return static_cast<std::uint16_t>(~sum & 0xFFFF);
-}
-
-} // namespace
 
 IcmpAnswerer::IcmpAnswerer(std::uint8_t type)
     : type_(type)
@@ -64,7 +51,7 @@ void IcmpAnswerer::AnswerOne()
         const std::size_t size = 8 + header + 8;
         answer[0] = type_;
         std::memcpy(answer.data() + 8, packet.data(), header + 8);
-        const std::uint16_t sum = Checksum(answer.data(), size);
+        const std::uint16_t sum = platform::IcmpChecksum(answer.data(), size);
         std::memcpy(&answer[2], &sum, 2);
         ::sendto(fd_, answer.data(), size, 0, reinterpret_cast<const sockaddr*>(&from), sizeof from);
         return;
