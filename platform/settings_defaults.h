@@ -57,8 +57,6 @@ inline constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     // Timer intervals of a run; only tests shorten them.
     { "MeasureIntervalMs", "30000" },
     { "ClockUpdateIntervalMs", "180000" },
-
-    // Wine and the game.
 };
 
 } // namespace platform::settings
