@@ -166,6 +166,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static void SetColour(QLabel* label, const char* colour);
     void BuildComponents();
     void BuildHelp();
     QTimer* MakeTimer(const char* name, void (TForm1::*handler)());
