@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the suite, installs it into one folder laid out
 # as the launcher expects (each tool in its own folder beside the launcher)
-# and starts the main program.
+# and starts the launcher from there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 prefix="${1:-$root/install}"
@@ -13,9 +13,4 @@ cmake --build "$build"
 cmake --install "$build" >/dev/null
 
 cd "$prefix"
-if [ -x ./Harbinet07 ]; then
-  exec ./Harbinet07 "${@:2}"
-fi
-# Until the launcher is part of the suite, the full patcher is the main program.
-cd Quaylet
-exec ./Quaylet1.52 -Harbinet
+exec ./Harbinet07 "${@:2}"
