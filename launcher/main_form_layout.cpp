@@ -6,6 +6,7 @@
 #include "launcher/game_language.h"
 #include "launcher/news_window.h"
 #include "platform/executable_path.h"
+#include "platform/forms/caption_fit.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/open_dialog.h"
 
@@ -114,6 +115,7 @@ void TMainForm::BuildComponents()
         button->setObjectName(layout.name);
         button->setGeometry(layout.left, layout.top, layout.width, 25);
         button->setFont(buttonFont);
+        platform::forms::FitCaption(button);
         button->setFocusPolicy(Qt::NoFocus);
         *buttons[i] = button;
     }

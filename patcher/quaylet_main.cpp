@@ -2,6 +2,7 @@
 
 #include "patcher/artwork.h"
 #include "patcher/choice_tables.h"
+#include "platform/forms/caption_fit.h"
 #include "platform/forms/message_box.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
@@ -34,7 +35,6 @@ constexpr int kColumnLeft = 240;
 constexpr int kBoxWidth = 145;
 constexpr int kButtonsLeft = 228;
 constexpr int kButtonWidth = 84;
-constexpr double kSmallestCaptionPoints = 5.0;
 
 QComboBox* NewChoiceBox(QWidget* parent, const char* name, int top)
 {
@@ -48,17 +48,6 @@ QComboBox* NewChoiceBox(QWidget* parent, const char* name, int top)
     box->completer()->setCaseSensitivity(Qt::CaseSensitive);
     box->setGeometry(kColumnLeft, top, kBoxWidth, 21);
     return box;
-}
-
-// The form's font often stands in for a narrower one that is not installed
-// here: a caption that would be clipped is drawn smaller until it fits.
-void FitCaption(QPushButton* button)
-{
-    QFont font = button->font();
-    while (button->sizeHint().width() > button->width() && font.pointSizeF() > kSmallestCaptionPoints) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-        button->setFont(font);
-    }
 }
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* text, int top)
@@ -144,11 +133,11 @@ void TForm1::BuildComponents()
     Button1 = new QPushButton("Install Patch", client);
     Button1->setObjectName("Button1");
     Button1->setGeometry(kButtonsLeft, 234, kButtonWidth, 25);
-    FitCaption(Button1);
+    platform::forms::FitCaption(Button1);
     Button2 = new QPushButton("Remove Patch", client);
     Button2->setObjectName("Button2");
     Button2->setGeometry(kButtonsLeft + kButtonWidth + 2, 234, kButtonWidth, 25);
-    FitCaption(Button2);
+    platform::forms::FitCaption(Button2);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -450,6 +452,25 @@ TEST_F(LauncherFormTest, TheAboutBoxShowsTheApplicationsPicture)
     auto form = MakeForm();
     TForm4 box(form.get(), "1.1.7.0");
     EXPECT_FALSE(box.ProgramIcon->pixmap().isNull());
+}
+
+// The buttons' font often stands in for a wider one; no caption is clipped
+// ("Reelwick Rec" was).
+TEST_F(LauncherFormTest, CaptionsFitTheirButtons)
+{
+    auto form = MakeForm();
+    form->show();
+    for (QPushButton* button :
+        { form->Button1, form->Button2, form->Button3, form->Button4, form->Button5, form->Button6 }) {
+        // Where the style draws the caption, inside the button's frame.
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect label = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), label.width())
+            << button->text().toStdString();
+    }
+    EXPECT_EQ(form->Button3->font().pixelSize(), 16) << "a short caption keeps its size";
 }
 
 } // namespace
