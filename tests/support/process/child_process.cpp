@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "tests/support/process/argv_pointers.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,19 +12,6 @@
 extern char** environ;
 
 namespace testsupport {
-namespace {
-
-std::vector<char*> Pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    for (std::string& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-} // namespace
-
 ChildProcess::ChildProcess(std::vector<std::string> argv)
     : ChildProcess(std::move(argv), Options {})
 {
@@ -32,9 +21,9 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, const Options& options
 {
     if (argv.empty())
         return;
-    std::vector<char*> raw = Pointers(argv);
+    std::vector<char*> raw = ArgvPointers(argv);
     std::vector<std::string> environment = options.environment.value_or(std::vector<std::string> {});
-    std::vector<char*> envp = Pointers(environment);
+    std::vector<char*> envp = ArgvPointers(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!options.folder.empty())

@@ -1,5 +1,7 @@
 #include "tests/support/x/tied_child.h"
 
+#include "tests/support/process/argv_pointers.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -12,27 +14,14 @@
 extern char** environ;
 
 namespace testsupport {
-namespace {
-
-std::vector<char*> Pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    for (std::string& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-} // namespace
-
 int StartTiedChild(std::vector<std::string> argv, std::optional<std::vector<std::string>> environment, int keepFd)
 {
     // Everything the child needs is made before the fork: after it, only
     // async-signal-safe calls.
-    const std::vector<char*> args = Pointers(argv);
+    const std::vector<char*> args = ArgvPointers(argv);
     std::vector<char*> variables;
     if (environment)
-        variables = Pointers(*environment);
+        variables = ArgvPointers(*environment);
     char** const envp = environment ? variables.data() : environ;
 
     const pid_t parent = ::getpid();
