@@ -1,5 +1,6 @@
 #include "lagmonitor/bandwidth.h"
 
+#include "platform/concat.h"
 #include "platform/decimal_separator.h"
 
 #include <cstdlib>
@@ -21,7 +22,7 @@ std::string KilobytesText(std::int32_t octets, char decimalSeparator)
         ++quotient;
     const bool negative = quotient < 0;
     const std::int64_t magnitude = std::llabs(quotient);
-    std::string text = (negative ? "-" : "") + std::to_string(magnitude / 100);
+    std::string text = platform::Concat({ negative ? "-" : "", std::to_string(magnitude / 100) });
     const int cents = static_cast<int>(magnitude % 100);
     if (cents != 0) {
         text += decimalSeparator;

@@ -1,5 +1,6 @@
 #include "lagmonitor/ping_series.h"
 
+#include "platform/concat.h"
 #include "platform/message_pump.h"
 
 #include <cstdio>
@@ -10,7 +11,7 @@ std::string FormatPingReply(const platform::IcmpReply& reply)
 {
     char text[160];
     const bool measured = reply.roundTripMs != 0;
-    const std::string time = measured ? "=" + std::to_string(reply.roundTripMs) : "<1";
+    const std::string time = measured ? platform::Concat({ "=", std::to_string(reply.roundTripMs) }) : "<1";
     std::snprintf(text, sizeof text, "%d bytes from %s: icmp_seq=%d ttl=%d time%s ms", reply.bytesReceived,
         reply.fromAddress.c_str(), reply.sequence, reply.ttl, time.c_str());
     return text;

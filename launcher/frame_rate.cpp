@@ -2,6 +2,7 @@
 
 #include "launcher/game_dir.h"
 #include "launcher/game_file_copy.h"
+#include "platform/concat.h"
 
 #include <fcntl.h>
 
@@ -37,8 +38,8 @@ bool SaveGameConfig(const fs::path& gameDir, std::vector<std::string>& problems)
     const std::error_code error(errno, std::generic_category());
     if (error == std::errc::file_exists || error == std::errc::no_such_file_or_directory)
         return true;
-    problems.push_back(
-        "\"" + from.string() + "\" could not be renamed to \"" + to.string() + "\": " + error.message() + ".");
+    problems.push_back(platform::Concat(
+        { "\"", from.string(), "\" could not be renamed to \"", to.string(), "\": ", error.message(), "." }));
     return false;
 }
 
@@ -52,7 +53,7 @@ GameFileResult InstallFrameRatePatch(const fs::path& appDir, const fs::path& gam
     std::vector<std::string> problems;
     std::error_code error;
     if (!fs::is_regular_file(shipped, error))
-        problems.push_back("The file \"" + shipped.string() + "\" is missing.");
+        problems.push_back(platform::Concat({ "The file \"", shipped.string(), "\" is missing." }));
     else if (const fs::path config = GameConfig(gameDir); SaveGameConfig(gameDir, problems))
         CopyGameFile(shipped, config, problems);
     if (!problems.empty())

@@ -1,5 +1,7 @@
 #include "launcher/game_file_copy.h"
 
+#include "platform/concat.h"
+
 #include <system_error>
 
 namespace launcher {
@@ -15,8 +17,8 @@ bool CopyGameFile(const fs::path& from, const fs::path& to, std::vector<std::str
     }
     if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, error))
         return true;
-    problems.push_back(
-        "\"" + from.string() + "\" could not be copied to \"" + to.string() + "\": " + error.message() + ".");
+    problems.push_back(platform::Concat(
+        { "\"", from.string(), "\" could not be copied to \"", to.string(), "\": ", error.message(), "." }));
     return false;
 }
 

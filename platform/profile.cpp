@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include "platform/ascii_text.h"
+#include "platform/concat.h"
 
 #include <fstream>
 #include <iterator>
@@ -46,13 +47,9 @@ std::vector<Line> SplitLines(const std::string& content)
             lines.push_back({ content.substr(start), "" });
             break;
         }
-        std::size_t textEnd = newline;
-        std::string end = "\n";
-        if (textEnd > start && content[textEnd - 1] == '\r') {
-            --textEnd;
-            end = "\r\n";
-        }
-        lines.push_back({ content.substr(start, textEnd - start), end });
+        const bool crlf = newline > start && content[newline - 1] == '\r';
+        const std::size_t textEnd = crlf ? newline - 1 : newline;
+        lines.push_back({ content.substr(start, textEnd - start), crlf ? "\r\n" : "\n" });
         start = newline + 1;
     }
     return lines;
@@ -191,7 +188,7 @@ bool WritePrivateProfileString(
     } else {
         if (!lines.empty() && lines.back().end.empty())
             lines.back().end = lineEnd;
-        lines.push_back({ "[" + std::string(section) + "]", lineEnd });
+        lines.push_back({ platform::Concat({ "[", section, "]" }), lineEnd });
         lines.push_back({ keyLine(key), lineEnd });
     }
 

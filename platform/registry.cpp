@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/ascii_text.h"
+#include "platform/concat.h"
 #include "platform/windows_path.h"
 
 #include <unistd.h>
@@ -246,8 +247,8 @@ struct Lookup {
 
 std::string ValueText(std::string_view name, std::string_view text)
 {
-    const std::string left = name.empty() ? std::string("@") : "\"" + Escape(name) + "\"";
-    return left + "=\"" + Escape(text) + "\"";
+    return platform::Concat(
+        { name.empty() ? "@" : platform::Concat({ "\"", Escape(name), "\"" }), "=\"", Escape(text), "\"" });
 }
 
 std::optional<Lines> ReadHiveFile(const std::filesystem::path& file)
@@ -400,7 +401,7 @@ void AppendKey(Lines& lines, Hive hive, std::string_view path)
                                                    : ";; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000");
     }
     lines.push_back("");
-    lines.push_back("[" + Escape(path) + "]");
+    lines.push_back(platform::Concat({ "[", Escape(path), "]" }));
 }
 
 } // namespace

@@ -20,7 +20,11 @@ bash "$root/scripts/setup.sh"
 
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
-cmake -S "$root" -B "$build" -G Ninja -DSUITE_WARNINGS_AS_ERRORS=$werror -DSUITE_SANITIZE=$sanitize ${SUITE_CMAKE_ARGS:-}
+# The plain build is the optimised one that users get from scripts/start.sh,
+# so what the tests pass is what runs, warnings included.
+build_type=Release
+[ "$sanitize" = ON ] && build_type=RelWithDebInfo
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$build_type -DSUITE_WARNINGS_AS_ERRORS=$werror -DSUITE_SANITIZE=$sanitize ${SUITE_CMAKE_ARGS:-}
 cmake --build "$build"
 
 xvfb_pid=""

@@ -1,5 +1,7 @@
 #include "platform/windows_path.h"
 
+#include "platform/concat.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -89,7 +91,7 @@ TEST_F(WindowsPath, OtherPathsKeepTheirPlace)
     };
     for (const auto& [windows, local] : cases)
         EXPECT_EQ(WindowsPathToLocal(windows), local) << windows;
-    const std::string absolute = "\\" + game_.relative_path().string() + "\\FIFA07.EXE";
+    const std::string absolute = platform::Concat({ "\\", game_.relative_path().string(), "\\FIFA07.EXE" });
     EXPECT_EQ(WindowsPathToLocal(absolute), game_ / "Fifa07.exe");
 }
 
