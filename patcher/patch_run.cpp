@@ -45,9 +45,16 @@ void PatchRun::PassStart()
 void PatchRun::PassFinish()
 {
     namespace memory = common::game_memory;
-    KeepSetting(memory::kStadium, state_.ChosenStadium);
-    KeepSetting(memory::kGameSpeed, state_.ChosenSpeed);
-    KeepSetting(memory::kDifficulty, state_.ChosenDifficulty);
+    // Stopped is cleared when the run begins and ends the run at a pass's end,
+    // so here it can only have been set during this pass's pause. The status
+    // line already reads "not running" then: nothing more goes into the game.
+    // The match watch still sees the pass, as it would with the press seen at
+    // the pass's end.
+    if (!state_.Stopped) {
+        KeepSetting(memory::kStadium, state_.ChosenStadium);
+        KeepSetting(memory::kGameSpeed, state_.ChosenSpeed);
+        KeepSetting(memory::kDifficulty, state_.ChosenDifficulty);
+    }
     if (options_.watchMatch)
         options_.watchMatch(*state_.GameWindow);
 }

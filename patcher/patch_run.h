@@ -60,8 +60,8 @@ public:
     // The start of a pass: the boxes to game values and, on the first pass,
     // the status line and the buttons. The pause follows.
     void PassStart();
-    // The rest of the pass after its pause: the writes of the three settings
-    // and the match watch.
+    // The rest of the pass after its pause: the writes of the three settings,
+    // left out when the run was stopped during the pause, and the match watch.
     void PassFinish();
     // After the pass's messages.
     Next AfterPass();

@@ -15,7 +15,8 @@ struct PatchState {
     // The "Patched to: Stadium: " status line has been shown in this run.
     bool PatchShown = false;
     // Set by "Remove Patch" and by closing; the run ends at the end of its
-    // current pass when it finds it set.
+    // current pass when it finds it set, and a pass that finds it set after
+    // its pause writes nothing more into the game.
     bool Stopped = false;
     // The game values of the current box entries; kLeaveAlone leaves that
     // setting of the game untouched.

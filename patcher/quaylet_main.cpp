@@ -85,6 +85,11 @@ TForm1::TForm1(std::unique_ptr<EditionFeatures> edition, QWidget* parent)
     formFont.setPointSize(8);
     setFont(formFont);
     BuildComponents();
+    pause_ = new QTimer(this);
+    pause_->setObjectName("pause");
+    pause_->setSingleShot(true);
+    pause_->setInterval(static_cast<int>(PatchRun::kPauseMs));
+    connect(pause_, &QTimer::timeout, this, &TForm1::AfterPause);
 
     Button2->setEnabled(false);
     SetStatusLine(PatchRun::kIdleStatus);
@@ -217,25 +222,36 @@ void TForm1::Button1Click()
 
 // One step of the run: its parts before and after the pause, then the
 // window's pending messages. The pause waits in the event loop, so the window
-// repaints and answers meanwhile. A handler that runs during a pause acts as
-// if it ran at the step's message point: a pass has read the boxes before its
-// pause, and the stop flags are tested only after the messages. Closing the
-// window is the exception: the run ends at once. A run that a newer "Install
-// Patch" replaced stops at its next part.
+// repaints and answers meanwhile, and a handler that runs during a pause acts
+// as if it ran at the step's message point: a pass has read the boxes before
+// its pause, so a changed box counts from the next pass; after "Remove Patch"
+// the pass writes nothing more into the game (the status line already says
+// "not running") but still watches the match, and the run ends after it.
+// Closing the window ends the run at once. A newer "Install Patch" drops the
+// older run's pause, and the older run stops at its next part.
 void TForm1::RunStep(PatchRun::Next next, unsigned generation)
 {
     if (next == PatchRun::Next::End || generation != runGeneration_)
         return;
+    pause_->stop();
     if (next == PatchRun::Next::Pass && !RunPart([this] { run_.PassStart(); }))
         return;
-    QTimer::singleShot(PatchRun::kPauseMs, this, [this, next, generation] { AfterPause(next, generation); });
+    pausedStep_ = next;
+    pause_->start();
 }
 
-void TForm1::AfterPause(PatchRun::Next next, unsigned generation)
+bool TForm1::Pausing() const
 {
-    // Replaced by a newer run, or the window closed during the pause.
-    if (generation != runGeneration_ || state_.LoopState == 3)
+    return pause_->isActive();
+}
+
+void TForm1::AfterPause()
+{
+    // The window closed during the pause.
+    if (state_.LoopState == 3)
         return;
+    const PatchRun::Next next = pausedStep_;
+    const unsigned generation = runGeneration_;
     const bool finished
         = next == PatchRun::Next::Wait ? RunPart([this] { run_.Wait(); }) : RunPart([this] { run_.PassFinish(); });
     if (!finished)

@@ -17,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+class QTimer;
 
 namespace patcher {
 
@@ -54,6 +55,9 @@ public:
     PatchState& state() { return state_; }
     EditionFeatures& edition() { return *edition_; }
     PatchRun& run() { return run_; }
+    // A step of the patch run waits in its 500 ms pause; the window's
+    // handlers run meanwhile.
+    bool Pausing() const;
 
 public Q_SLOTS:
     void Button1Click();
@@ -76,7 +80,7 @@ private:
     void ApplyPreset(League league);
     void SelectLeague(League league);
     void RunStep(PatchRun::Next next, unsigned generation);
-    void AfterPause(PatchRun::Next next, unsigned generation);
+    void AfterPause();
     // Runs one part of a step; false when it failed and the run has ended.
     bool RunPart(const std::function<void()>& part);
     void FormClose();
@@ -90,6 +94,10 @@ private:
     PatchState state_;
     PatchRun run_;
     unsigned runGeneration_ = 0;
+    // The run's pause and the step it belongs to. Starting a newer run's
+    // pause drops an older run's.
+    QTimer* pause_ = nullptr;
+    PatchRun::Next pausedStep_ = PatchRun::Next::End;
     // A part of a step is running (and may handle messages inside it).
     bool stepRunning_ = false;
     // "Install Patch" was pressed while a part was running.

@@ -265,6 +265,93 @@ TEST_F(PatchRunTest, ClosingDuringAPassEndsTheRunCleanly)
     EXPECT_EQ(game.GetInt(memory::kGameSpeed), 0);
 }
 
+// Lets the run go on until the pass after the first write into the game waits
+// in its pause. Nothing of the run happens between this returning and the
+// test's next wait, so what the test does next lands in that pause.
+bool PauseAfterAWrite(const TForm1& form, const WriteLog& log)
+{
+    return WaitUntil([&] { return !log.writes.empty() && form.Pausing(); }, 5000);
+}
+
+enum class Stop { RemovePatch, CloseWindow };
+
+// "Remove Patch" or closing while a pass waits in its pause: that pass and
+// any after it write nothing into the game, whatever the game and the boxes
+// hold by then. The pass's match watch still runs after "Remove Patch", as
+// when the press is seen at the pass's end; closing ends the program, so
+// nothing of the pass is left to do.
+TEST_F(PatchRunTest, StopDuringAPauseWritesNothingMore)
+{
+    struct Case {
+        bool full;
+        Stop stop;
+    };
+    const Case cases[] = {
+        { true, Stop::RemovePatch },
+        { false, Stop::RemovePatch },
+        { true, Stop::CloseWindow },
+        { false, Stop::CloseWindow },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.full ? "full edition, " : "reduced edition, ")
+            + (c.stop == Stop::RemovePatch ? "Remove Patch" : "closing"));
+        GameStandIn game;
+        SetSettings(game, 0, 0, 0);
+        game.Apply({ { memory::kMatchState, 0 }, { memory::kMatchClock, 60 } });
+        const auto form = c.full ? MakeFullForm() : MakeReducedForm();
+        form->show();
+        WriteLog log(*form);
+        form->Button1->click();
+        ASSERT_TRUE(PauseAfterAWrite(*form, log));
+        ASSERT_EQ(game.GetInt(memory::kGameSpeed), 2);
+
+        // A new box entry in the same pause is not written either.
+        form->difficulty->setCurrentIndex(5); // "Uber"
+        if (c.stop == Stop::RemovePatch) {
+            form->Button2->click();
+            EXPECT_EQ(Text(form->StatusText()), "not running");
+        } else {
+            form->close();
+        }
+        game.Apply({ { memory::kGameSpeed, 0 }, { memory::kMatchClock, 200 } });
+        PumpFor(3 * kPassMs);
+        EXPECT_EQ(game.GetInt(memory::kGameSpeed), 0);
+        EXPECT_EQ(game.GetInt(memory::kDifficulty), 0);
+        EXPECT_EQ(log.writes[memory::kGameSpeed], std::vector<std::int32_t> { 2 });
+        EXPECT_EQ(log.writes.count(memory::kDifficulty), 0u);
+        EXPECT_FALSE(form->Pausing()) << "the run has ended";
+        if (c.full) {
+            EXPECT_EQ(Full(*form).watchPass().watch().MatchPhase, c.stop == Stop::RemovePatch ? 1 : 0);
+        }
+        if (c.stop == Stop::RemovePatch) {
+            EXPECT_TRUE(form->Button1->isEnabled());
+            EXPECT_FALSE(form->Button2->isEnabled());
+        }
+    }
+}
+
+// A box changed while a pass waits in its pause: that pass still keeps the
+// value it read before its pause, the next pass the new one.
+TEST_F(PatchRunTest, BoxChangedDuringAPauseAppliesFromTheNextPass)
+{
+    for (bool full : { true, false }) {
+        SCOPED_TRACE(full ? "full edition" : "reduced edition");
+        GameStandIn game;
+        SetSettings(game, 0, 0, 0);
+        const auto form = full ? MakeFullForm() : MakeReducedForm();
+        WriteLog log(*form);
+        form->Button1->click();
+        ASSERT_TRUE(PauseAfterAWrite(*form, log));
+        form->gamespeed->setCurrentIndex(2); // "Normal"
+        game.SetInt(memory::kGameSpeed, 0);
+        ASSERT_TRUE(WaitUntil([&] { return game.GetInt(memory::kGameSpeed) == 1; }, 5000));
+        PumpFor(2 * kPassMs);
+        EXPECT_EQ(log.writes[memory::kGameSpeed], (std::vector<std::int32_t> { 2, 2, 1 }));
+        EXPECT_EQ(game.GetInt(memory::kGameSpeed), 1);
+        form->Button2->click();
+    }
+}
+
 // The pauses wait in the event loop: during a run the window answers within a
 // fraction of a pass, while it waits for the game and while it patches.
 TEST_F(PatchRunTest, WindowAnswersDuringTheRun)
