@@ -3,11 +3,10 @@
 // writer with its folder, argv[0] and arguments.
 #include "platform/console_window.h"
 #include "tests/support/env/scoped_env.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/support/process/poll_until.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -21,21 +20,6 @@ using platform::ConsoleStartResult;
 
 class ConsoleWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path()
-            / ("console window " + std::to_string(::getpid()) + " "
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "bin");
-        oldFolder_ = fs::current_path();
-    }
-    void TearDown() override
-    {
-        fs::current_path(oldFolder_);
-        fs::remove_all(folder_);
-    }
-
     // An executable file of that name in the folder (never run).
     void Executable(const fs::path& file) const
     {
@@ -44,8 +28,8 @@ protected:
         fs::permissions(file, fs::perms::owner_all);
     }
 
-    fs::path folder_;
-    fs::path oldFolder_;
+    testsupport::ScratchFolder scratch_; // puts the current folder back
+    const fs::path folder_ = scratch_.path();
     testsupport::ScopedEnv path_ { "PATH", "" };
     testsupport::ScopedEnv terminal_ { "TERMINAL", "" };
     testsupport::ScopedEnv helper_ { "HARBINET_CONSOLE_START", CONSOLE_START_PATH };
