@@ -2,9 +2,11 @@
 
 #include "launcher/game_dir.h"
 #include "launcher/harbinet_ini.h"
+#include "platform/console_window.h"
 #include "platform/process_start.h"
 #include "platform/settings.h"
 #include "platform/window.h"
+#include "platform/wine_bridge.h"
 
 #include <unistd.h>
 
@@ -42,6 +44,19 @@ bool FindsBareProgram(const std::string& name)
     return false;
 }
 
+// Starts the program without waiting, with its argv[0] and arguments. `wine
+// <file>` would give a Windows program its own path as argv[0], so a
+// Windows program goes through the Wine bridge, which writes the command
+// line as the run-time library's spawn does.
+int StartWithoutWaiting(const fs::path& program, const std::string& argv0, const std::vector<std::string>& arguments)
+{
+    const std::optional<platform::ResolvedProgram> resolved = platform::ResolveProgram(program.string());
+    std::error_code error;
+    if (resolved && resolved->underWine && fs::is_regular_file(resolved->file, error))
+        return platform::wine::StartAsSpawned(resolved->file, argv0, arguments);
+    return platform::StartProcess(platform::StartMode::NoWait, program.string(), argv0, arguments);
+}
+
 } // namespace
 
 ToolStarts::ToolStarts(const fs::path& appDir, const fs::path& gameDir, Seams seams)
@@ -58,7 +73,7 @@ fs::path ToolStarts::Folder(const char* name) const
 
 void ToolStarts::Start(const fs::path& program, const std::string& argv0, const std::vector<std::string>& arguments)
 {
-    if (platform::StartProcess(platform::StartMode::NoWait, program.string(), argv0, arguments) == -1)
+    if (StartWithoutWaiting(program, argv0, arguments) == -1)
         seams_.showMessage(program.filename().string() + " not found!");
 }
 
@@ -98,7 +113,19 @@ void ToolStarts::StartPatcher152()
 void ToolStarts::StartRecorder()
 {
     SetCurrentFolder(Folder("Reelwick"));
-    Start(Folder("Reelwick") / "ReelwickRecorder.exe", std::string(), {});
+    // A console program: in a terminal window of its own, as Windows gives
+    // it a console of its own.
+    const fs::path program = Folder("Reelwick") / "ReelwickRecorder.exe";
+    switch (platform::StartInConsoleWindow(program.string(), std::string(), {})) {
+    case platform::ConsoleStartResult::Started:
+        break;
+    case platform::ConsoleStartResult::ProgramNotFound:
+        seams_.showMessage(program.filename().string() + " not found!");
+        break;
+    case platform::ConsoleStartResult::NoTerminal:
+        seams_.showMessage(platform::NoTerminalMessage(program.filename().string()));
+        break;
+    }
 }
 
 void ToolStarts::StartViewer()
@@ -127,9 +154,13 @@ void ToolStarts::StartDirectIp()
     SetCurrentFolder(appDir_);
     if (ReadSetting(appDir_, "Tamberlo", "", kTamberloBufferSize) != "OK") {
         // The readme once per settings file, also when the tool already
-        // runs; a failed start of the editor is not reported.
-        platform::StartProcess(
-            platform::StartMode::Wait, "notepad.exe", std::string(), { (Folder("Tamberlo") / "Readme.txt").string() });
+        // runs; a failed start of the editor is not reported. A missing
+        // readme shows nothing: no editor asking to create it (and no Wine
+        // booting a prefix for that editor).
+        const fs::path readme = Folder("Tamberlo") / "Readme.txt";
+        std::error_code error;
+        if (fs::is_regular_file(readme, error))
+            platform::StartProcess(platform::StartMode::Wait, "notepad.exe", std::string(), { readme.string() });
         WriteSetting(appDir_, "Tamberlo", "OK");
     }
     if (BringToFrontIfRunning(platform::settings::Get("TamberloWindowTitle")))
@@ -147,8 +178,9 @@ void ToolStarts::StartGame()
         return;
     }
     const fs::path program = gameDir_.empty() ? fs::path("Fifa07.exe") : GameFile(gameDir_, "Fifa07.exe");
-    if (platform::StartProcess(platform::StartMode::NoWait, program.string(), (appDir_ / "Fifa07.exe").string(), {})
-        == -1)
+    // Named "Fifa07.exe" in the message also when the file on disk is
+    // written in other letter cases.
+    if (StartWithoutWaiting(program, (appDir_ / "Fifa07.exe").string(), {}) == -1)
         seams_.showMessage("Fifa07.exe not found!");
 }
 

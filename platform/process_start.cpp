@@ -70,14 +70,6 @@ std::vector<fs::path> PathFolders()
     return folders;
 }
 
-std::optional<fs::path> FindOnPath(const std::string& name)
-{
-    for (const auto& folder : PathFolders())
-        if (IsExecutableFile(folder / name))
-            return folder / name;
-    return std::nullopt;
-}
-
 std::optional<Resolved> ResolveCandidate(const fs::path& candidate)
 {
     const std::string text = candidate.string();
@@ -146,33 +138,44 @@ int WaitForEnd(pid_t pid)
 
 } // namespace
 
-int StartProcess(
-    StartMode mode, const std::string& program, const std::string& argv0, const std::vector<std::string>& arguments)
+std::optional<fs::path> FindOnPath(const std::string& name)
+{
+    for (const auto& folder : PathFolders())
+        if (IsExecutableFile(folder / name))
+            return folder / name;
+    return std::nullopt;
+}
+
+std::optional<PlannedStart> PlanStart(
+    const std::string& program, const std::string& argv0, const std::vector<std::string>& arguments)
 {
     const auto resolved = Resolve(program);
     if (!resolved)
-        return -1;
+        return std::nullopt;
 
-    fs::path file = resolved->file;
-    std::vector<std::string> argv;
+    PlannedStart start { resolved->file, {}, Environment(resolved->underWine) };
     if (resolved->underWine) {
         const auto wine = FindOnPath("wine");
         if (!wine)
-            return -1;
-        argv = { wine->string(), resolved->file.string() };
-        file = *wine;
+            return std::nullopt;
+        start.argv = { wine->string(), resolved->file.string() };
+        start.file = *wine;
     } else {
-        argv = { argv0 };
+        start.argv = { argv0 };
     }
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    auto variables = Environment(resolved->underWine);
-    auto argvPointers = Pointers(argv);
-    auto environmentPointers = Pointers(variables);
+    start.argv.insert(start.argv.end(), arguments.begin(), arguments.end());
+    return start;
+}
+
+int RunPlannedStart(StartMode mode, PlannedStart start)
+{
+    auto argvPointers = Pointers(start.argv);
+    auto environmentPointers = Pointers(start.environment);
 
     const CleanSignalsSpawnAttributes attributes;
     pid_t pid = 0;
-    const int failed
-        = ::posix_spawn(&pid, file.c_str(), nullptr, attributes.get(), argvPointers.data(), environmentPointers.data());
+    const int failed = ::posix_spawn(
+        &pid, start.file.c_str(), nullptr, attributes.get(), argvPointers.data(), environmentPointers.data());
     if (failed != 0)
         return -1;
 
@@ -182,6 +185,13 @@ int StartProcess(
     // never lingers as a zombie.
     std::thread([pid] { WaitForEnd(pid); }).detach();
     return static_cast<int>(pid);
+}
+
+int StartProcess(
+    StartMode mode, const std::string& program, const std::string& argv0, const std::vector<std::string>& arguments)
+{
+    std::optional<PlannedStart> start = PlanStart(program, argv0, arguments);
+    return start ? RunPlannedStart(mode, std::move(*start)) : -1;
 }
 
 std::optional<ResolvedProgram> ResolveProgram(const std::string& program)

@@ -37,4 +37,22 @@ struct ResolvedProgram {
 };
 std::optional<ResolvedProgram> ResolveProgram(const std::string& program);
 
+// What StartProcess hands to the system for a program: the file that runs,
+// its whole argv ("wine" and the file first for a Windows program) and its
+// environment. None when nothing would be started.
+struct PlannedStart {
+    std::filesystem::path file;
+    std::vector<std::string> argv;
+    std::vector<std::string> environment;
+};
+std::optional<PlannedStart> PlanStart(
+    const std::string& program, const std::string& argv0, const std::vector<std::string>& arguments);
+
+// Runs a planned start; the result as StartProcess gives it.
+int RunPlannedStart(StartMode mode, PlannedStart start);
+
+// An executable file of that name in a folder of PATH (no current folder, no
+// ".exe" rules); none when there is none.
+std::optional<std::filesystem::path> FindOnPath(const std::string& name);
+
 } // namespace platform

@@ -170,18 +170,22 @@ bool DdePoke(std::string_view service, std::string_view topic, std::string_view 
     return run && run->status == kBridgeDone;
 }
 
-int StartWithCommandLine(const std::filesystem::path& program, const std::string& commandLine)
+namespace {
+
+// A program the bridge can start: an absolute path to a regular file.
+std::optional<std::filesystem::path> StartableProgram(const std::filesystem::path& program)
 {
-    // CreateProcess reads the command line up to its first zero byte.
-    if (commandLine.find('\0') != std::string::npos) {
-        return -1;
-    }
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(program, error);
     if (error || !std::filesystem::is_regular_file(absolute, error)) {
-        return -1;
+        return std::nullopt;
     }
-    const auto run = RunBridge({ "start", Hex(absolute.string()), Hex(commandLine) });
+    return absolute;
+}
+
+// The bridge's answer to a start: the new process's id, or -1.
+int StartedId(const std::optional<BridgeRun>& run)
+{
     if (!run || run->status != kBridgeDone) {
         return -1;
     }
@@ -189,6 +193,33 @@ int StartWithCommandLine(const std::filesystem::path& program, const std::string
     const char* begin = run->output.data();
     const auto [end, parsed] = std::from_chars(begin, begin + run->output.size(), id);
     return parsed == std::errc() && end != begin && id > 0 ? id : -1;
+}
+
+} // namespace
+
+int StartWithCommandLine(const std::filesystem::path& program, const std::string& commandLine)
+{
+    // CreateProcess reads the command line up to its first zero byte.
+    const auto absolute = StartableProgram(program);
+    if (commandLine.find('\0') != std::string::npos || !absolute) {
+        return -1;
+    }
+    return StartedId(RunBridge({ "start", Hex(absolute->string()), Hex(commandLine) }));
+}
+
+int StartAsSpawned(
+    const std::filesystem::path& program, const std::string& argv0, const std::vector<std::string>& arguments)
+{
+    std::string further;
+    for (const std::string& argument : arguments) {
+        further += ' ';
+        further += argument;
+    }
+    const auto absolute = StartableProgram(program);
+    if ((argv0 + further).find('\0') != std::string::npos || !absolute) {
+        return -1;
+    }
+    return StartedId(RunBridge({ "spawn", Hex(absolute->string()), Hex(argv0), Hex(further) }));
 }
 
 } // namespace platform::wine

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Two things exist only among the Windows programs of one Wine prefix: DDE,
 // and a command line given as exact text. The suite reaches them through the
@@ -28,5 +29,15 @@ bool DdePoke(std::string_view service, std::string_view topic, std::string_view 
 // program; gives its process id as Wine numbers it (positive), or -1 when it
 // cannot be started (no wine, no bridge, no such program).
 int StartWithCommandLine(const std::filesystem::path& program, const std::string& commandLine);
+
+// Starts the Windows program under Wine with the command line that the
+// run-time library's spawn writes on Windows: argv0, then each further
+// argument after a single blank, nothing quoted. An argv0 that is a path of
+// this system ("/...") is written as the Windows path Wine maps it to, and
+// in its short (8.3) form when a file or folder of that name exists; other
+// text stays as it is. Texts in the ANSI code page, no zero byte. Does not
+// wait; the result as StartWithCommandLine's.
+int StartAsSpawned(
+    const std::filesystem::path& program, const std::string& argv0, const std::vector<std::string>& arguments);
 
 } // namespace platform::wine

@@ -8,6 +8,11 @@
 //   WineBridge.exe start <program> <command line>
 //       Starts program (a Linux or Windows path) with exactly that command
 //       line text; prints the new process's id and does not wait for it.
+//   WineBridge.exe spawn <program> <argv[0]> <further arguments>
+//       The same with the command line that the run-time library's spawn
+//       writes on Windows: argv[0] (a Linux path as its Windows path, short
+//       when it names a file or folder), then the further arguments, each
+//       already written with the blank before it.
 //
 // The exit status tells the outcome (BridgeStatus below).
 #include "platform/wine_bridge/windows_side.h"
@@ -66,20 +71,17 @@ int Poke(const std::string& service, const std::string& topic, const std::string
     return status;
 }
 
-int Start(const std::string& program, const std::string& commandLine)
+int Launch(const std::string& program, std::wstring commandLine)
 {
     const std::wstring application = winside::WindowsPathOf(program);
-    // The "A" conversion of the text, as CreateProcessA makes it; the W call
-    // lets the program's path hold characters outside the ANSI code page.
-    std::wstring text = winside::WideFromAnsi(commandLine);
     STARTUPINFOW startup {};
     startup.cb = sizeof startup;
     // No standard handles, as for a program started from a windowed one:
     // ours are the client's pipe, which is closed once we have reported.
     startup.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION started {};
-    if (!CreateProcessW(
-            application.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+            &started)) {
         return kStartFailed;
     }
     std::printf("%lu\n", static_cast<unsigned long>(started.dwProcessId));
@@ -87,6 +89,32 @@ int Start(const std::string& program, const std::string& commandLine)
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
     return kDone;
+}
+
+int Start(const std::string& program, const std::string& commandLine)
+{
+    // The "A" conversion of the text, as CreateProcessA makes it; the W call
+    // lets the program's path hold characters outside the ANSI code page.
+    return Launch(program, winside::WideFromAnsi(commandLine));
+}
+
+// The command line the run-time library's spawn writes: argv[0] in the
+// short (8.3) form of its path when a file or folder of that name exists,
+// else unchanged, then the further arguments as they come (each after one
+// blank). A Linux path as argv[0] is first the Windows path Wine maps it to.
+int Spawn(const std::string& program, const std::string& argv0, const std::string& arguments)
+{
+    std::wstring name = argv0.empty() ? std::wstring() : winside::WindowsPathOf(argv0);
+    if (!name.empty() && GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        const DWORD size = GetShortPathNameW(name.c_str(), nullptr, 0);
+        std::wstring shortName(size, L'\0');
+        const DWORD got = size == 0 ? 0 : GetShortPathNameW(name.c_str(), shortName.data(), size);
+        if (got > 0 && got < size) {
+            shortName.resize(got);
+            name = shortName;
+        }
+    }
+    return Launch(program, name + winside::WideFromAnsi(arguments));
 }
 
 } // namespace
@@ -101,6 +129,13 @@ int main(int argc, char** argv)
         if (service && topic && item && text) {
             return Poke(*service, *topic, *item, *text);
         }
+    } else if (argc == 5 && std::strcmp(argv[1], "spawn") == 0) {
+        const auto program = winside::FromHex(argv[2]);
+        const auto argv0 = winside::FromHex(argv[3]);
+        const auto arguments = winside::FromHex(argv[4]);
+        if (program && argv0 && arguments) {
+            return Spawn(*program, *argv0, *arguments);
+        }
     } else if (argc == 4 && std::strcmp(argv[1], "start") == 0) {
         const auto program = winside::FromHex(argv[2]);
         const auto commandLine = winside::FromHex(argv[3]);
@@ -111,6 +146,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr,
         "usage: WineBridge.exe poke <service> <topic> <item> <text>\n"
         "       WineBridge.exe start <program> <command line>\n"
+        "       WineBridge.exe spawn <program> <argv[0]> <further arguments>\n"
         "(every value as x followed by two hex digits per byte)\n");
     return kUsage;
 }

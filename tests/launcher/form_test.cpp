@@ -9,6 +9,7 @@
 #include "platform/forms/open_dialog.h"
 #include "platform/window.h"
 #include "tests/launcher/launcher_tree.h"
+#include "tests/support/env/scoped_env.h"
 #include "tests/support/process/child_process.h"
 #include "tests/support/qt/test_application.h"
 #include "tests/support/qt/wait_until.h"
@@ -28,6 +29,8 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 namespace launcher::testing {
 namespace {
@@ -142,6 +145,13 @@ std::string ExpectedArgv0(const fs::path& appDir, const std::string& program)
     return (appDir / program).string() + ".exe";
 }
 
+// The terminal of the test's own standard input; empty when none.
+std::string OwnTerminal()
+{
+    const char* terminal = ::isatty(STDIN_FILENO) ? ::ttyname(STDIN_FILENO) : nullptr;
+    return terminal ? terminal : "";
+}
+
 TEST_F(LauncherFormTest, EveryItemButtonTrayItemAndSwitchStartsItsProgramAsTheTableSays)
 {
     tree_.InstallAllTools();
@@ -179,6 +189,11 @@ TEST_F(LauncherFormTest, EveryItemButtonTrayItemAndSwitchStartsItsProgramAsTheTa
             EXPECT_EQ(started.cwd, inLauncher(row.folder));
             EXPECT_EQ(fs::current_path(), inLauncher(row.folderAfter));
             EXPECT_TRUE(boxes_.empty());
+            if (program == "Reelwick/ReelwickRecorder") {
+                // A console program: in a terminal window of its own.
+                EXPECT_FALSE(started.terminal.empty());
+                EXPECT_NE(started.terminal, OwnTerminal());
+            }
         }
     }
 }
@@ -216,6 +231,31 @@ TEST_F(LauncherFormTest, AMissingProgramGivesItsNotFoundMessageAndTheFolderAsAft
     boxes_.clear();
     Trigger(*form, "launch");
     EXPECT_EQ(fs::current_path(), tree_.appDir());
+    EXPECT_TRUE(tree_.Records().empty());
+}
+
+TEST_F(LauncherFormTest, WithoutAnyTerminalTheRecorderIsNotStartedAndTheMessageNamesWhatToInstall)
+{
+    tree_.InstallAllTools();
+    auto form = MakeForm();
+    // Only the tree's own tools on PATH, none of them a terminal.
+    testsupport::ScopedEnv path("PATH", tree_.toolsOnPath().string());
+    testsupport::ScopedEnv terminal("TERMINAL", "");
+    ::unsetenv("TERMINAL");
+    for (const std::string way : { "Recorder1", "Button4", "Recorder2", "-ReelwickRecorder" }) {
+        SCOPED_TRACE(way);
+        boxes_.clear();
+        if (way.starts_with("-"))
+            form->FormCreate({ way });
+        else
+            Trigger(*form, way);
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].caption, "Harbinet07");
+        EXPECT_NE(boxes_[0].text.find("ReelwickRecorder.exe"), std::string::npos) << boxes_[0].text;
+        EXPECT_NE(boxes_[0].text.find("Install xterm"), std::string::npos) << boxes_[0].text;
+        EXPECT_EQ(fs::current_path(), tree_.appDir() / "Reelwick");
+    }
+    std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(tree_.Records().empty());
 }
 
@@ -313,6 +353,18 @@ TEST_F(LauncherFormTest, TheDirectIpReadmeIsShownOnceThroughNotepadAndThenTheToo
         EXPECT_EQ(records.back().program, tree_.appDir() / "Tamberlo" / "Tamberlo");
         EXPECT_EQ(ReadSetting(tree_.appDir(), "Tamberlo", "", kTamberloBufferSize), "OK");
     }
+
+    // Without the readme no editor starts (it would offer to create the
+    // file), and the key is written all the same.
+    fs::remove(tree_.appDir() / "Tamberlo" / "Readme.txt");
+    fs::remove(HarbinetIni(tree_.appDir()));
+    tree_.ClearRecords();
+    Trigger(*form, "TamberlobyColm1");
+    const auto withoutReadme = tree_.WaitForRecords(1, 5s);
+    ASSERT_EQ(withoutReadme.size(), 1u);
+    EXPECT_EQ(withoutReadme[0].program, tree_.appDir() / "Tamberlo" / "Tamberlo");
+    EXPECT_EQ(ReadSetting(tree_.appDir(), "Tamberlo", "", kTamberloBufferSize), "OK");
+    std::ofstream(tree_.appDir() / "Tamberlo" / "Readme.txt") << "readme";
 
     // Without any notepad the key is written all the same.
     fs::remove(tree_.toolsOnPath() / "notepad");

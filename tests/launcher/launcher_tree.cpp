@@ -43,6 +43,8 @@ std::optional<StartRecord> ReadRecord(const fs::path& file)
             record.cwd = value;
         else if (key == "time")
             record.startMicros = std::stoll(value);
+        else if (key == "tty")
+            record.terminal = value;
         else if (key == "arg")
             record.argv.push_back(value);
     }
@@ -76,6 +78,11 @@ LauncherTree::LauncherTree()
         { "PATH", path },
         { "QT_QPA_PLATFORM", "xcb" },
         { "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent" },
+        // The recorder's terminal window, and what the launcher finds beside
+        // itself once installed.
+        { "TERMINAL", "xterm" },
+        { "HARBINET_CONSOLE_START", CONSOLE_START_PATH },
+        { "HARBINET_WINE_BRIDGE", WINE_BRIDGE_PATH },
     };
     for (const auto& [name, value] : variables)
         environment_.emplace_back(name, value);

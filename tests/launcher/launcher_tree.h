@@ -19,13 +19,17 @@ struct StartRecord {
     std::filesystem::path cwd;
     long long startMicros = 0;
     std::vector<std::string> argv;
+    // The terminal its standard input is; empty when none.
+    std::string terminal;
 };
 
 // A launcher installation in a temporary folder whose path holds blanks:
 // the tool folders with the stand-in program under each tool's name, a game
-// folder with a native game stand-in, a folder for the stand-ins' records and
-// private places for the registry, the lock file and the Wine prefix (all
-// set in this process's environment, so started launchers inherit them).
+// folder with a native game stand-in, a folder for the stand-ins' records,
+// private places for the registry, the lock file and the Wine prefix, xterm
+// as the terminal and the helper programs the launcher finds beside itself
+// once installed (all set in this process's environment, so started
+// launchers inherit them).
 class LauncherTree {
 public:
     LauncherTree();

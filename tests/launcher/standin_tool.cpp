@@ -1,6 +1,6 @@
 // Stands in for every program the launcher starts. Started as a tool, it
-// writes one record (its own file, its arguments, its current folder and its
-// start time) into the folder named by LAUNCHER_STANDIN_LOG and ends. Started
+// writes one record (its own file, its arguments, its current folder, its
+// start time and the terminal it runs on) into the folder named by LAUNCHER_STANDIN_LOG and ends. Started
 // by a test as "standin_tool --window TITLE", it keeps an X window of that
 // title open until it is killed, as a tool that already runs.
 #include <X11/Xatom.h>
@@ -58,6 +58,8 @@ int main(int argc, char** argv)
         out << "cwd=" << std::filesystem::current_path().string() << '\n';
         out << "time=" << std::chrono::duration_cast<std::chrono::microseconds>(now).count() << '\n';
         out << "argc=" << argc << '\n';
+        if (const char* terminal = ::isatty(STDIN_FILENO) ? ::ttyname(STDIN_FILENO) : nullptr)
+            out << "tty=" << terminal << '\n';
         for (int i = 0; i < argc; ++i)
             out << "arg=" << argv[i] << '\n';
     }

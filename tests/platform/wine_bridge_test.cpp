@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -149,6 +150,51 @@ TEST_F(WineBridgeTest, CommandLineArrivesExactly)
         EXPECT_EQ(record->commandLine, commandLines[i]);
         EXPECT_EQ(record->windowsPid, static_cast<unsigned long>(id));
     }
+}
+
+TEST_F(WineBridgeTest, SpawnWritesArgv0AndTheArgumentsAsTheRuntimeSpawnDoes)
+{
+    const fs::path named = folder_ / "Tool folder" / "The Tool.exe";
+    fs::create_directories(named.parent_path());
+    std::ofstream(named) << "x";
+    const std::string missing = (folder_ / "No Tool.exe").string();
+    auto windows = [](std::string path) {
+        std::replace(path.begin(), path.end(), '/', '\\');
+        return "Z:" + path;
+    };
+    struct Case {
+        std::string argv0;
+        std::vector<std::string> arguments;
+        std::string expected; // empty: only checked to be short (below)
+    };
+    const std::vector<Case> cases = {
+        // A Linux path naming nothing: its Windows path, as it stands.
+        { missing, { "-Harbinet" }, windows(missing) + " -Harbinet" },
+        // Not a path of this system: unchanged; arguments after one blank
+        // each, nothing quoted, an empty one leaves its blank.
+        { "Fifa07.exe", { " a  b ", "\"q\"", "" }, "Fifa07.exe  a  b  \"q\" " },
+        // Naming a file: its short form, so no blank is left in it.
+        { named.string(), { "-Harbinet" }, "" },
+    };
+    const ScopedFolder inFolder(folder_);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].argv0);
+        const fs::path echo = folder_ / ("spawn" + std::to_string(i) + ".txt");
+        const testsupport::ScopedEnv echoFile("HARBINET_ECHO_FILE", echo.string());
+        ASSERT_GT(platform::wine::StartAsSpawned(COMMAND_LINE_ECHO_PATH, cases[i].argv0, cases[i].arguments), 0);
+        const auto record = testsupport::WaitForEcho(echo, kWineWait);
+        ASSERT_TRUE(record);
+        if (!cases[i].expected.empty()) {
+            EXPECT_EQ(record->commandLine, cases[i].expected);
+            continue;
+        }
+        const std::string& line = record->commandLine;
+        EXPECT_TRUE(line.starts_with("Z:\\")) << line;
+        EXPECT_TRUE(line.ends_with(".EXE -Harbinet") || line.ends_with(".exe -Harbinet")) << line;
+        EXPECT_EQ(line.find(' '), line.size() - std::string(" -Harbinet").size()) << line;
+    }
+    EXPECT_EQ(platform::wine::StartAsSpawned(COMMAND_LINE_ECHO_PATH, "a", { std::string("b\0c", 3) }), -1);
+    EXPECT_EQ(platform::wine::StartAsSpawned(folder_ / "missing.exe", "missing.exe", {}), -1);
 }
 
 TEST_F(WineBridgeTest, StartedProgramInheritsTheCurrentFolder)
