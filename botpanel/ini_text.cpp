@@ -3,8 +3,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <locale.h>
+#include <string>
 
 namespace botpanel {
 namespace {

@@ -48,7 +48,7 @@ fs::path FollowLinks(const fs::path& file)
 // a read-only file be replaced.
 std::error_code CheckTarget(const fs::path& file, std::optional<struct stat>& existing)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(file.c_str(), &status) != 0) {
         if (errno == ENOENT)
             return {};
@@ -183,7 +183,7 @@ std::error_code CopyFileWhole(const fs::path& from, const fs::path& to, Existing
     UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source)
         return LastError();
-    struct stat status {};
+    struct stat status { };
     if (::fstat(source.get(), &status) != 0)
         return LastError();
     if (S_ISDIR(status.st_mode))

@@ -451,8 +451,8 @@ TEST_F(FormTest, AFailedSaveKeepsTheFormAsTypedAndSaysWhy)
         form->Button3->click();
 
         EXPECT_EQ(messages_,
-            std::vector<std::string> { "Settings not saved.\nThe file \"" + ini.string()
-                + "\" could not be written: " + run.reason + "." });
+            std::vector<std::string> {
+                "Settings not saved.\nThe file \"" + ini.string() + "\" could not be written: " + run.reason + "." });
         EXPECT_EQ(Text(form->Channel->currentText()), "#typed");
         EXPECT_EQ(form->Channel->count(), 1) << "the list as it was read";
         EXPECT_TRUE(form->CheckBox9->isChecked());

@@ -362,13 +362,16 @@ TEST(GameFiles, OnAFullDiskEveryFileKeepsItsBytesAndTheMessageSaysWhy)
     const std::string devdata(12300, 'd'); // the game's data, bigger than the old backup
     const std::string oldBackup(8250, 'b');
     const std::vector<FullDiskCase> cases = {
-        { "language", OnDisk::Game, [](const fs::path&, const fs::path& game) { return launcher::WriteLanguage(game, " ger"); },
+        { "language", OnDisk::Game,
+            [](const fs::path&, const fs::path& game) { return launcher::WriteLanguage(game, " ger"); },
             [](const std::string&, const std::string& game) {
                 return "Language not changed.\nThe file \"" + game
                     + "/locale.ini\" could not be written: No space left on device.";
             } },
         { "superstart", OnDisk::Game,
-            [](const fs::path&, const fs::path& game) { return launcher::WriteSuperstart(game, launcher::Superstart::On); },
+            [](const fs::path&, const fs::path& game) {
+                return launcher::WriteSuperstart(game, launcher::Superstart::On);
+            },
             [](const std::string&, const std::string& game) {
                 return "Fifa Superstart not changed.\nThe file \"" + game
                     + "/locale.ini\" could not be written: No space left on device.";

@@ -75,7 +75,8 @@ TEST(FileReplace, AFailedWriteLeavesTheTargetByteForByteAndSaysWhy)
             folder = disk->Path();
         }
         const fs::path source = scratch.Write("source.dat", kNew);
-        const fs::path target = run.fault == Fault::MissingFolder ? folder / "gone" / "target.dat" : folder / "target.dat";
+        const fs::path target
+            = run.fault == Fault::MissingFolder ? folder / "gone" / "target.dat" : folder / "target.dat";
         if (run.fault != Fault::MissingFolder)
             WriteWholeFile(target, kOld);
         if (run.fault == Fault::ReadOnly)
@@ -127,7 +128,7 @@ TEST(FileReplace, ReplacedFileKeepsItsOwnerItsModeAndTheLinkToIt)
     ASSERT_FALSE(platform::ReplaceFileContent(scratch.path() / "link.ini", kNew));
     EXPECT_TRUE(fs::is_symlink(scratch.path() / "link.ini"));
     EXPECT_EQ(ReadWholeFile(target), kNew);
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, 65534u);
     EXPECT_EQ(status.st_gid, 65534u);
@@ -167,8 +168,8 @@ TEST(FileReplace, AKeepingCopyNeverTouchesATargetAndLeavesNoCutOne)
 
     fs::remove(target);
     disk.Fill();
-    EXPECT_EQ(platform::CopyFileWhole(source, target, platform::ExistingTarget::Keep).message(),
-        "No space left on device");
+    EXPECT_EQ(
+        platform::CopyFileWhole(source, target, platform::ExistingTarget::Keep).message(), "No space left on device");
     EXPECT_EQ(disk.Names(), std::vector<std::string> {}) << "no cut library that would block the next copy";
 
     disk.Free();

@@ -77,8 +77,8 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc >= 5 && std::string_view(argv[1]) == "copy") {
-        const auto existing = std::string_view(argv[4]) == "keep" ? platform::ExistingTarget::Keep
-                                                                  : platform::ExistingTarget::Replace;
+        const auto existing
+            = std::string_view(argv[4]) == "keep" ? platform::ExistingTarget::Keep : platform::ExistingTarget::Replace;
         const std::error_code error = platform::CopyFileWhole(argv[2], argv[3], existing);
         std::printf("%s\n", error ? error.message().c_str() : "ok");
         return 0;

@@ -44,8 +44,7 @@ SmallDisk::SmallDisk(std::size_t bytes)
         if (::write(ready[1], &ok, 1) != 1 || !ok)
             ::_exit(1);
         char byte;
-        while (::read(release[0], &byte, 1) != 0 && errno == EINTR) {
-        }
+        while (::read(release[0], &byte, 1) != 0 && errno == EINTR) { }
         ::_exit(0);
     }
     ::close(ready[1]);
@@ -72,14 +71,10 @@ SmallDisk::~SmallDisk()
     fs::remove_all(folder_, ignored);
 }
 
-fs::path SmallDisk::InsidePath(const std::string& relative) const
-{
-    return relative.empty() ? folder_ : folder_ / relative;
-}
-
 fs::path SmallDisk::Path(const std::string& relative) const
 {
-    return fs::path("/proc/" + std::to_string(holder_) + "/root") / InsidePath(relative).relative_path();
+    const fs::path root = fs::path("/proc/" + std::to_string(holder_) + "/root") / folder_.relative_path();
+    return relative.empty() ? root : root / relative;
 }
 
 void SmallDisk::Write(const std::string& relative, const std::string& content) const
@@ -112,8 +107,7 @@ void SmallDisk::Fill() const
     const std::string block(4096, '\0');
     // Whole pages first, then what a last short write still takes.
     for (std::size_t size = block.size(); size > 0; size /= 2)
-        while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
-        }
+        while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) { }
     ::close(fd);
 }
 
@@ -121,14 +115,6 @@ void SmallDisk::Free() const
 {
     std::error_code ignored;
     fs::remove(Path(kFiller), ignored);
-}
-
-std::vector<std::string> SmallDisk::EnterCommand(const fs::path& folder, const std::vector<std::string>& argv) const
-{
-    std::vector<std::string> command
-        = { "nsenter", "--mount=/proc/" + std::to_string(holder_) + "/ns/mnt", "--wdns=" + folder.string(), "--" };
-    command.insert(command.end(), argv.begin(), argv.end());
-    return command;
 }
 
 } // namespace testsupport

@@ -14,9 +14,9 @@ namespace testsupport {
 // mount namespace, which a holder process keeps until the object goes. The
 // rest of the machine never sees the mount. Needs root.
 //
-// The test reaches the tmpfs through Path() (by way of the holder's
-// /proc/PID/root, so in-process calls of the code under test write to it
-// too), and runs a program on it with EnterCommand().
+// The test, the code under test in its process and the programs it starts
+// all reach the tmpfs through Path(): by way of the holder's /proc/PID/root,
+// which leads into the holder's namespace.
 class SmallDisk {
 public:
     explicit SmallDisk(std::size_t bytes);
@@ -27,11 +27,8 @@ public:
     // False when the namespace or the mount could not be made (not root).
     bool ready() const { return holder_ > 0; }
 
-    // A path on the tmpfs as this process reaches it.
+    // A path on the tmpfs.
     std::filesystem::path Path(const std::string& relative = {}) const;
-    // The same path as a program started with EnterCommand() sees it.
-    std::filesystem::path InsidePath(const std::string& relative = {}) const;
-
     // Writes a file, creating the folders above it.
     void Write(const std::string& relative, const std::string& content) const;
     std::string Read(const std::string& relative) const;
@@ -42,11 +39,6 @@ public:
     // data fails with "No space left on device"; Free() gives it back.
     void Fill() const;
     void Free() const;
-
-    // The command line that runs `argv` in the namespace, in `folder` (an
-    // inside path).
-    std::vector<std::string> EnterCommand(
-        const std::filesystem::path& folder, const std::vector<std::string>& argv) const;
 
 private:
     std::filesystem::path folder_;
