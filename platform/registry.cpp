@@ -4,6 +4,7 @@
 #include "platform/concat.h"
 #include "platform/file_replace.h"
 #include "platform/windows_path.h"
+#include "platform/windows_text.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -64,20 +65,6 @@ std::string Escape(std::string_view text)
         }
     }
     return out;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 bool IsHex(char c)

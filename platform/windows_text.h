@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,9 @@ namespace platform {
 
 // Texts between UTF-8 and the Windows code page 1252, the "ANSI" code page
 // of the Windows programs and files the suite meets.
+
+// Appends a character of the Basic Multilingual Plane (up to U+FFFF) as UTF-8.
+void AppendUtf8(std::string& out, std::uint32_t codePoint);
 
 // The first `count` characters of a UTF-8 text (never half a character).
 std::string CutToCharacters(std::string_view text, std::size_t count);

@@ -446,11 +446,9 @@ TEST(NewsPageForTextBrowser, DropsLinksAndScriptsOnly)
 
 // Pictures the page names, a local device, a file beside the page (a red
 // picture there) and a picture elsewhere on the machine: none is read. Run
-// by the test below under a memory cap, in a process of its own.
-TEST_F(FeaturesTest, NewsReadsNoPictureThePageNames)
+// only by the test below, under a memory cap, in a process of its own.
+TEST_F(FeaturesTest, DISABLED_NewsReadsNoPictureThePageNames)
 {
-    if (std::getenv("HARBINET_NEWS_MEMORY_CAP") == nullptr)
-        GTEST_SKIP() << "run under a memory cap by NewsMemory.PicturesNamingLocalFilesAreNotRead";
     ServeAll();
     QImage red(40, 40, QImage::Format_RGB32);
     red.fill(Qt::red);
@@ -475,19 +473,25 @@ TEST_F(FeaturesTest, NewsReadsNoPictureThePageNames)
 
 TEST(NewsMemory, PicturesNamingLocalFilesAreNotRead)
 {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> command = { self, "--gtest_filter=FeaturesTest.DISABLED_NewsReadsNoPictureThePageNames",
+        "--gtest_also_run_disabled_tests" };
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer reserves more address space than the cap allows";
+    // The address sanitizer reserves far more address space than any cap; its
+    // own limits stand in: no single block, and no more memory in all, than
+    // a reading of /dev/zero would soon ask for.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    testsupport::ScopedEnv capped("ASAN_OPTIONS",
+        std::string(options ? options : "")
+            + ":allocator_may_return_null=1:max_allocation_size_mb=512:hard_rss_limit_mb=2048");
 #else
     // 1 GiB of address space: the window needs a fraction, /dev/zero read
     // to its end needs all there is.
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    testsupport::ScopedEnv capped("HARBINET_NEWS_MEMORY_CAP", "1");
-    const auto child = testsupport::RunChild({ "prlimit", "--as=1073741824", "--", self,
-        "--gtest_filter=FeaturesTest.NewsReadsNoPictureThePageNames", "--gtest_brief=0" });
+    command.insert(command.begin(), { "prlimit", "--as=1073741824", "--" });
+#endif
+    const auto child = testsupport::RunChild(command);
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
-    EXPECT_EQ(child.output.find("SKIPPED"), std::string::npos) << child.output;
-#endif
 }
 
 TEST_F(FeaturesTest, UnwritablePageFileStillShowsThePage)
