@@ -1,16 +1,16 @@
 #include "botpanel/dll_copy.h"
 
-#include <system_error>
+#include "platform/file_replace.h"
 
 namespace botpanel {
 
 bool CopyDatabaseLibrary(const std::filesystem::path& programFolder, const std::filesystem::path& systemFolder)
 {
-    // Without options the copy refuses an existing target, whatever it holds.
-    std::error_code error;
-    const bool copied = std::filesystem::copy_file(
-        programFolder / kShippedLibrary, systemFolder / kInstalledLibrary, std::filesystem::copy_options::none, error);
-    return copied && !error;
+    // Moved into place only when whole and only under a free name: an
+    // existing library is never replaced, whatever it holds, and a copy cut
+    // short leaves no file that would block the next start's copy.
+    return !platform::CopyFileWhole(
+        programFolder / kShippedLibrary, systemFolder / kInstalledLibrary, platform::ExistingTarget::Keep);
 }
 
 } // namespace botpanel

@@ -7,6 +7,7 @@
 #include "common/internet_time.h"
 #include "common/suite_web.h"
 #include "platform/clock.h"
+#include "platform/concat.h"
 #include "platform/date_time_text.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/open_dialog.h"
@@ -231,7 +232,17 @@ void TVennickMainGUI::Button3Click()
     for (int number = 1; number <= static_cast<int>(kCheckBoxCount); ++number)
         settings.checked[static_cast<std::size_t>(number - 1)] = CheckBox(number)->isChecked();
     settings.warnings = Warnings();
-    WriteSettingsFile(SettingsPath(), settings);
+    // A failed write keeps the form as typed: reading the unchanged file back
+    // would replace the user's edits without a word.
+    const std::filesystem::path file = SettingsPath();
+    if (const std::error_code error = WriteSettingsFile(file, settings)) {
+        platform::forms::ShowBox(this,
+            { kPanelCaption,
+                platform::Concat({ "Settings not saved.\nThe file \"", file.string(),
+                    "\" could not be written: ", error.message(), "." }),
+                platform::forms::BoxIcon::Error, platform::forms::BoxButtons::Ok });
+        return;
+    }
     Button2Click();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstddef>
-#include <string>
+#include "platform/windows_text.h"
+
 #include <string_view>
 
 namespace botpanel {
@@ -13,17 +13,9 @@ namespace botpanel {
 // accepts.
 int ReadNumber(std::string_view value);
 
-// The first `count` characters of a UTF-8 text (never half a character).
-std::string CutToCharacters(std::string_view text, std::size_t count);
-
-// A text in UTF-8 or in the Windows code page 1252 (settings files may come
-// from a Windows installation), given in UTF-8: bytes that are not valid
-// UTF-8 are taken as code page 1252.
-std::string AsUtf8(std::string_view bytes);
-
-// A UTF-8 text in the Windows code page 1252, as a Windows program reads
-// its command line; a character the code page lacks becomes "?". Text that
-// is not valid UTF-8 is taken to be in the code page already.
-std::string ToWindows1252(std::string_view text);
+// The text conversions the panel's settings and command lines use.
+using platform::AsUtf8;
+using platform::CutToCharacters;
+using platform::ToWindows1252;
 
 } // namespace botpanel

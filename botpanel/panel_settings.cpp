@@ -55,10 +55,31 @@ std::string Read(
     return CutToCharacters(AsUtf8(raw), kReadLimit);
 }
 
-void Write(const char* section, const std::string& key, const std::string& value, const std::filesystem::path& file)
-{
-    platform::WritePrivateProfileString(section, key, CutToCharacters(value, kWriteLimit), file);
-}
+// The keys of one "Save" in the order they are written.
+class Writes {
+public:
+    void Add(const char* section, const std::string& key, const std::string& value)
+    {
+        entries_.push_back({ section, key, CutToCharacters(value, kWriteLimit) });
+    }
+
+    std::error_code WriteTo(const std::filesystem::path& file) const
+    {
+        std::vector<platform::ProfileWrite> writes;
+        writes.reserve(entries_.size());
+        for (const Entry& entry : entries_)
+            writes.push_back({ entry.section, entry.key, entry.value });
+        return platform::WritePrivateProfileStrings(file, writes);
+    }
+
+private:
+    struct Entry {
+        const char* section;
+        std::string key;
+        std::string value;
+    };
+    std::vector<Entry> entries_;
+};
 
 } // namespace
 
@@ -116,20 +137,22 @@ std::vector<std::string> HistoryToWrite(const HistoryState& box)
     return keys;
 }
 
-void WriteSettingsFile(const std::filesystem::path& file, const SettingsToSave& settings)
+std::error_code WriteSettingsFile(const std::filesystem::path& file, const SettingsToSave& settings)
 {
+    Writes writes;
     for (std::size_t box = 0; box < kHistoryBoxCount; ++box) {
         const std::vector<std::string> keys = HistoryToWrite(settings.histories[box]);
         for (std::size_t k = 0; k < keys.size(); ++k)
-            Write(kConfig, std::to_string(kHistoryFirstKey[box] + static_cast<int>(k)), keys[k], file);
+            writes.Add(kConfig, std::to_string(kHistoryFirstKey[box] + static_cast<int>(k)), keys[k]);
     }
     for (std::size_t box = 0; box < settings.colors.size(); ++box)
-        Write(kColors, std::to_string(box + 1), std::to_string(settings.colors[box]), file);
-    Write(kConfig, "60", settings.templateName, file);
+        writes.Add(kColors, std::to_string(box + 1), std::to_string(settings.colors[box]));
+    writes.Add(kConfig, "60", settings.templateName);
     for (const int box : kSwitchBoxes)
-        Write(kStreaming, std::to_string(box), settings.checked[static_cast<std::size_t>(box - 1)] ? "1" : "0", file);
+        writes.Add(kStreaming, std::to_string(box), settings.checked[static_cast<std::size_t>(box - 1)] ? "1" : "0");
     for (std::size_t mode = 0; mode < 3; ++mode)
-        Write(kStreaming, std::to_string(13 + mode), settings.warnings[mode] ? "1" : "0", file);
+        writes.Add(kStreaming, std::to_string(13 + mode), settings.warnings[mode] ? "1" : "0");
+    return writes.WriteTo(file);
 }
 
 } // namespace botpanel

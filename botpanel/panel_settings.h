@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace botpanel {
@@ -59,9 +60,11 @@ struct SettingsToSave {
 StoredSettings ReadSettingsFile(const std::filesystem::path& file, Reading reading);
 
 // Writes the colours, each history by its rules, the template name and the
-// switches. Keys not written keep their earlier values; texts are cut to 199
-// characters. Write failures are not looked at.
-void WriteSettingsFile(const std::filesystem::path& file, const SettingsToSave& settings);
+// switches, in one write of the file: all keys or, on failure, none, the file
+// keeping its old bytes. Keys not written keep their earlier values; texts are
+// cut to 199 characters. The error tells why the file could not be written
+// (empty on success).
+std::error_code WriteSettingsFile(const std::filesystem::path& file, const SettingsToSave& settings);
 
 // The history keys a "Save" writes for one box: x0 first, one to five of
 // them.

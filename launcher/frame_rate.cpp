@@ -25,22 +25,28 @@ fs::path GameConfig(const fs::path& gameDir)
     return GameFile(gameDir, "data/cmn/cfg_pc_m.ini");
 }
 
+fs::path SavedGameConfig(const fs::path& gameDir)
+{
+    return GameFile(gameDir, "data/cmn/cfg_pc_m.org");
+}
+
+// What moving the game's file aside did.
+enum class Saved { Moved, Left, Failed };
+
 // Moves the game's file aside, never over an earlier saved copy. A saved copy
 // that already exists (a second install) or a game file that is not there is
 // no failure: the install goes on.
-bool SaveGameConfig(const fs::path& gameDir, std::vector<std::string>& problems)
+Saved SaveGameConfig(const fs::path& from, const fs::path& to, std::vector<std::string>& problems)
 {
-    const fs::path from = GameConfig(gameDir);
-    const fs::path to = GameFile(gameDir, "data/cmn/cfg_pc_m.org");
     // Renamed only when the new name is free, in one step.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
+        return Saved::Moved;
     const std::error_code error(errno, std::generic_category());
     if (error == std::errc::file_exists || error == std::errc::no_such_file_or_directory)
-        return true;
+        return Saved::Left;
     problems.push_back(platform::Concat(
         { "\"", from.string(), "\" could not be renamed to \"", to.string(), "\": ", error.message(), "." }));
-    return false;
+    return Saved::Failed;
 }
 
 } // namespace
@@ -54,8 +60,16 @@ GameFileResult InstallFrameRatePatch(const fs::path& appDir, const fs::path& gam
     std::error_code error;
     if (!fs::is_regular_file(shipped, error))
         problems.push_back(platform::Concat({ "The file \"", shipped.string(), "\" is missing." }));
-    else if (const fs::path config = GameConfig(gameDir); SaveGameConfig(gameDir, problems))
-        CopyGameFile(shipped, config, problems);
+    else {
+        // Both names as the game's folder has them before anything moves.
+        const fs::path config = GameConfig(gameDir);
+        const fs::path saved = SavedGameConfig(gameDir);
+        const Saved aside = SaveGameConfig(config, saved, problems);
+        // A copy that fails after the game's file was moved aside puts that
+        // file back, so the game is left as it was.
+        if (aside != Saved::Failed && !CopyGameFile(shipped, config, problems) && aside == Saved::Moved)
+            ::renameat2(AT_FDCWD, saved.c_str(), AT_FDCWD, config.c_str(), RENAME_NOREPLACE);
+    }
     if (!problems.empty())
         return { false, DescribeFailure("Frame Rate Patch not installed.", problems) };
     return { true, kInstalledMessage };

@@ -1,6 +1,7 @@
 #include "launcher/game_file_copy.h"
 
 #include "platform/concat.h"
+#include "platform/file_replace.h"
 
 #include <system_error>
 
@@ -12,10 +13,13 @@ bool CopyGameFile(const fs::path& from, const fs::path& to, std::vector<std::str
 {
     std::error_code error;
     if (!fs::is_regular_file(from, error)) {
-        problems.push_back("The file \"" + from.string() + "\" is missing.");
+        problems.push_back(platform::Concat({ "The file \"", from.string(), "\" is missing." }));
         return false;
     }
-    if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, error))
+    // Through a temporary file: a copy that fails halfway leaves the old
+    // target as it was.
+    error = platform::CopyFileWhole(from, to, platform::ExistingTarget::Replace);
+    if (!error)
         return true;
     problems.push_back(platform::Concat(
         { "\"", from.string(), "\" could not be copied to \"", to.string(), "\": ", error.message(), "." }));

@@ -7,8 +7,9 @@
 
 namespace launcher {
 
-// Copies `from` over `to`, replacing it. On failure adds a line naming the
-// file that was missing or could not be written to `problems`.
+// Copies `from` over `to`, replacing it only once the copy is whole: on
+// failure `to` keeps its old bytes, and a line naming the file that was
+// missing or could not be written, with the reason, goes to `problems`.
 bool CopyGameFile(
     const std::filesystem::path& from, const std::filesystem::path& to, std::vector<std::string>& problems);
 

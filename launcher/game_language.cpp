@@ -1,6 +1,7 @@
 #include "launcher/game_language.h"
 
 #include "launcher/game_dir.h"
+#include "platform/concat.h"
 #include "platform/profile.h"
 #include "platform/windows_folder.h"
 
@@ -15,23 +16,17 @@ namespace fs = std::filesystem;
 constexpr const char* kRestartMessage
     = "Language changed. Please restart Fifa. (Fifa might crash due to unsupported language.)";
 
-struct KeyWrite {
-    std::string_view section;
-    std::string_view key;
-    std::string_view value;
-};
-
-// Writes the keys in order; every write is tried, and the result names the
-// file once when any of them failed.
-GameFileResult WriteKeys(
-    const fs::path& file, const std::vector<KeyWrite>& writes, std::string_view success, std::string_view heading)
+// Writes the keys in order, in one write of the file: all of them or, when
+// that fails, none, and the result names the file and the reason.
+GameFileResult WriteKeys(const fs::path& file, const std::vector<platform::ProfileWrite>& writes,
+    std::string_view success, std::string_view heading)
 {
-    bool allWritten = true;
-    for (const KeyWrite& write : writes)
-        allWritten = platform::WritePrivateProfileString(write.section, write.key, write.value, file) && allWritten;
-    if (allWritten)
+    const std::error_code error = platform::WritePrivateProfileStrings(file, writes);
+    if (!error)
         return { true, std::string(success) };
-    return { false, std::string(heading) + "\nThe file \"" + file.string() + "\" could not be written." };
+    return { false,
+        platform::Concat(
+            { heading, "\nThe file \"", file.string(), "\" could not be written: ", error.message(), "." }) };
 }
 
 } // namespace

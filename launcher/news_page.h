@@ -41,6 +41,12 @@ NewsTexts FetchNewsTexts(
 // CR LF.
 std::string BuildNewsPage(const NewsTexts& texts, std::string_view language, std::string_view programVersion);
 
+// The page as the news window's text browser is given it: the same text
+// without its <link> tags and <script> elements, which that browser cannot
+// show and which, outside a <head>, hide everything after them. Nothing else
+// changes; "tmp.htm" keeps the page as fetched.
+std::string PageForTextBrowser(std::string_view page);
+
 // "News" of section "Settings" of the launcher's "Harbinet.ini" as the news
 // window reads it: at most 4 characters, "de" when missing.
 std::string ReadNewsLanguage(const std::filesystem::path& appDir);

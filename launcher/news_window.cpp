@@ -1,12 +1,13 @@
 #include "launcher/news_window.h"
 
 #include "launcher/news_page.h"
+#include "platform/windows_text.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
-#include <QStringDecoder>
 #include <QTextBrowser>
 
 #include <system_error>
@@ -16,23 +17,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The page's text: its bytes as UTF-8 when they are, else as an ANSI page
-// (Latin-1 stands in for it).
+// The page's text as the text browser is given it: its bytes as UTF-8 when
+// they are, else as an ANSI page (code page 1252).
 QString DecodePage(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
+    return QString::fromStdString(PageForTextBrowser(platform::AsUtf8(bytes.toStdString())));
 }
 
-// Shows the local page only: nothing is fetched from the network, links are
-// not followed, and the page's own bytes are decoded as the page was written.
+// Shows the page file and nothing else: no link is followed, and nothing the
+// page names (pictures, style sheets, frames), local or remote, is read or
+// fetched.
 class NewsBrowser : public QTextBrowser {
 public:
-    explicit NewsBrowser(QWidget* parent)
+    NewsBrowser(QWidget* parent, QUrl page)
         : QTextBrowser(parent)
+        , page_(std::move(page))
     {
         setOpenLinks(false);
         setOpenExternalLinks(false);
@@ -40,16 +39,25 @@ public:
 
     QVariant loadResource(int type, const QUrl& name) override
     {
-        if (!name.isLocalFile() && !name.isRelative())
-            return {};
-        if (type == QTextDocument::HtmlResource) {
+        if (type == QTextDocument::HtmlResource && name == page_) {
             QFile file(name.toLocalFile());
             if (!file.open(QIODevice::ReadOnly))
-                return {};
+                return QString();
             return DecodePage(file.readAll());
         }
-        return QTextBrowser::loadResource(type, name);
+        // Every other answer is empty but not null: for a null answer the
+        // document reads a local file itself, and for a null picture the
+        // picture handler loads the picture's name as a file.
+        if (type == QTextDocument::ImageResource) {
+            QImage nothing(1, 1, QImage::Format_ARGB32);
+            nothing.fill(Qt::transparent);
+            return nothing;
+        }
+        return QString();
     }
+
+private:
+    const QUrl page_;
 };
 
 } // namespace
@@ -66,11 +74,13 @@ TNews::TNews(QWidget* mainWindow, fs::path appDir, const std::string& programVer
     setFixedSize(417, 298);
     move(kNewsWindowLeft, kNewsWindowTop);
 
-    Browser = new NewsBrowser(this);
+    std::error_code ignored;
+    const QUrl pageUrl
+        = QUrl::fromLocalFile(QString::fromStdString(fs::absolute(appDir_ / kNewsPageFile, ignored).string()));
+    Browser = new NewsBrowser(this, pageUrl);
     Browser->setObjectName("Browser");
     Browser->setGeometry(0, 0, 417, 297);
 
-    std::error_code ignored;
     fs::current_path(appDir_, ignored);
     const std::string language = ReadNewsLanguage(appDir_);
     const NewsTexts texts = FetchNewsTexts(IdHTTP1, language);
@@ -78,8 +88,7 @@ TNews::TNews(QWidget* mainWindow, fs::path appDir, const std::string& programVer
 
     // A launcher in a folder the user cannot write still shows its page.
     if (WriteNewsPage(appDir_, page_)) {
-        const fs::path file = fs::absolute(appDir_ / kNewsPageFile, ignored);
-        Browser->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+        Browser->setSource(pageUrl);
     } else {
         Browser->setHtml(DecodePage(QByteArray::fromStdString(page_)));
     }

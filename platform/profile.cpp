@@ -2,7 +2,9 @@
 
 #include "platform/ascii_text.h"
 #include "platform/concat.h"
+#include "platform/file_replace.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -124,33 +126,9 @@ std::string CutTo(std::string_view value, std::size_t bufferSize)
     return std::string(value.substr(0, bufferSize - 1));
 }
 
-} // namespace
-
-std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
-    std::size_t bufferSize, const std::filesystem::path& file)
+// The file's content with `key` in `section` set to `value`.
+std::string WithKey(const std::string& content, std::string_view section, std::string_view key, std::string_view value)
 {
-    const auto content = ReadWhole(file);
-    if (!content)
-        return CutTo(defaultValue, bufferSize);
-    const auto lines = SplitLines(*content);
-    const auto range = FindSection(lines, section);
-    if (!range)
-        return CutTo(defaultValue, bufferSize);
-    const auto index = FindKey(lines, *range, key);
-    if (!index)
-        return CutTo(defaultValue, bufferSize);
-
-    const std::string_view text = lines[*index].text;
-    auto value = Trim(text.substr(text.find('=') + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return CutTo(value, bufferSize);
-}
-
-bool WritePrivateProfileString(
-    std::string_view section, std::string_view key, std::string_view value, const std::filesystem::path& file)
-{
-    const auto content = ReadWhole(file).value_or(std::string());
     auto lines = SplitLines(content);
 
     // New lines take the line end the file already uses; a new file gets CR LF.
@@ -192,13 +170,62 @@ bool WritePrivateProfileString(
         lines.push_back({ keyLine(key), lineEnd });
     }
 
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    for (const auto& line : lines)
-        out << line.text << line.end;
-    out.flush();
-    return static_cast<bool>(out);
+    std::string result;
+    for (const auto& line : lines) {
+        result += line.text;
+        result += line.end;
+    }
+    return result;
+}
+
+} // namespace
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+    std::size_t bufferSize, const std::filesystem::path& file)
+{
+    const auto content = ReadWhole(file);
+    if (!content)
+        return CutTo(defaultValue, bufferSize);
+    const auto lines = SplitLines(*content);
+    const auto range = FindSection(lines, section);
+    if (!range)
+        return CutTo(defaultValue, bufferSize);
+    const auto index = FindKey(lines, *range, key);
+    if (!index)
+        return CutTo(defaultValue, bufferSize);
+
+    const std::string_view text = lines[*index].text;
+    auto value = Trim(text.substr(text.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return CutTo(value, bufferSize);
+}
+
+std::error_code WritePrivateProfileStrings(const std::filesystem::path& file, std::span<const ProfileWrite> writes)
+{
+    // A file that is there but cannot be read is not replaced: its keys would
+    // be lost.
+    std::string content;
+    std::error_code error;
+    if (std::filesystem::exists(file, error)) {
+        errno = 0;
+        auto read = ReadWhole(file);
+        if (!read)
+            return { errno != 0 ? errno : EACCES, std::generic_category() };
+        content = std::move(*read);
+    } else if (error) {
+        return error;
+    }
+    for (const ProfileWrite& write : writes)
+        content = WithKey(content, write.section, write.key, write.value);
+    return ReplaceFileContent(file, content);
+}
+
+bool WritePrivateProfileString(
+    std::string_view section, std::string_view key, std::string_view value, const std::filesystem::path& file)
+{
+    const ProfileWrite write { section, key, value };
+    return !WritePrivateProfileStrings(file, std::span(&write, 1));
 }
 
 } // namespace platform

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
@@ -20,8 +22,22 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 // Sets `key` in `section` to `value`, written exactly. A missing file, section
 // or key is added; every other line stays as it was, and so do the file's line
-// ends (CR LF for a new file). False when the file cannot be written.
+// ends (CR LF for a new file). The file is replaced as a whole
+// (platform/file_replace.h): a failed write leaves it as it was. False when
+// the file cannot be read or written.
 bool WritePrivateProfileString(
     std::string_view section, std::string_view key, std::string_view value, const std::filesystem::path& file);
+
+// One key of several written together.
+struct ProfileWrite {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+
+// Sets the keys in order, giving the bytes that as many calls of
+// WritePrivateProfileString would, but writes the file once: every key is
+// written or none. The error tells why not (empty on success).
+std::error_code WritePrivateProfileStrings(const std::filesystem::path& file, std::span<const ProfileWrite> writes);
 
 } // namespace platform

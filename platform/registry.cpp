@@ -2,9 +2,9 @@
 
 #include "platform/ascii_text.h"
 #include "platform/concat.h"
+#include "platform/file_replace.h"
 #include "platform/windows_path.h"
-
-#include <unistd.h>
+#include "platform/windows_text.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -65,20 +65,6 @@ std::string Escape(std::string_view text)
         }
     }
     return out;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 bool IsHex(char c)
@@ -284,29 +270,13 @@ bool WriteHive(Hive hive, Lines lines)
     const std::filesystem::path file = HiveFile(hive);
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    // Written beside the hive and renamed over it, so a reader never sees
-    // half a file.
-    std::filesystem::path temporary = file;
-    temporary += ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const std::string& line : lines)
-            out << line << '\n';
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
+    // Replaced as a whole, so a reader never sees half a file.
+    std::string content;
+    for (const std::string& line : lines) {
+        content += line;
+        content += '\n';
     }
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return !ReplaceFileContent(file, content);
 }
 
 std::optional<std::size_t> FindHeader(const Lines& lines, std::string_view path)

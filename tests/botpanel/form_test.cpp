@@ -9,6 +9,8 @@
 #include "platform/forms/open_dialog.h"
 #include "platform/profile.h"
 #include "platform/shell.h"
+#include "tests/support/files/file_bytes.h"
+#include "tests/support/files/small_disk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +22,8 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <array>
 #include <optional>
@@ -407,6 +411,54 @@ TEST_F(FormTest, SettingsValuesAreCutAndWindowsTextIsRead)
     form->Button3->click();
     EXPECT_EQ(form->Client->currentText(), QString(199, QChar(u'\u00E9')));
     EXPECT_EQ(form->Host->currentText().size(), 199);
+}
+
+// A "Save" that cannot write keeps what the user typed and says why; the
+// file keeps every byte (its [streaming] section above all).
+TEST_F(FormTest, AFailedSaveKeepsTheFormAsTypedAndSaysWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for the small disk";
+    // Close to a whole page, so that the saved file needs one page more.
+    std::string stored = "[config]\r\n10=irc.example\r\n20=#league\r\n[streaming]\r\n5=0\r\n9=0\r\n";
+    stored += "; " + std::string(4090 - stored.size() - 4, '-') + "\r\n";
+    struct Case {
+        const char* name;
+        bool fullDisk;
+        const char* reason;
+    };
+    for (const Case& run : { Case { "read-only file", false, "Permission denied" },
+             Case { "full disk", true, "No space left on device" } }) {
+        SCOPED_TRACE(run.name);
+        std::optional<testsupport::SmallDisk> disk;
+        std::filesystem::path folder = folder_;
+        if (run.fullDisk) {
+            disk.emplace(64 * 1024);
+            ASSERT_TRUE(disk->ready());
+            folder = disk->Path();
+        }
+        const std::filesystem::path ini = folder / "Vennick.ini";
+        testsupport::WriteWholeFile(ini, stored);
+        if (disk)
+            disk->Fill();
+        else
+            std::filesystem::permissions(ini, std::filesystem::perms(0444));
+        messages_.clear();
+
+        auto form = std::make_unique<TVennickMainGUI>(folder);
+        form->Channel->setEditText("#typed");
+        form->CheckBox9->setChecked(true);
+        form->Button3->click();
+
+        EXPECT_EQ(messages_,
+            std::vector<std::string> {
+                "Settings not saved.\nThe file \"" + ini.string() + "\" could not be written: " + run.reason + "." });
+        EXPECT_EQ(Text(form->Channel->currentText()), "#typed");
+        EXPECT_EQ(form->Channel->count(), 1) << "the list as it was read";
+        EXPECT_TRUE(form->CheckBox9->isChecked());
+        EXPECT_EQ(testsupport::ReadWholeFile(ini), stored);
+        std::filesystem::permissions(ini, std::filesystem::perms(0644));
+    }
 }
 
 TEST_F(FormTest, PasswordNeverReachesTheSettingsFile)

@@ -5,6 +5,8 @@
 #include "botpanel/irc_colors.h"
 #include "botpanel/kept_values.h"
 
+#include "tests/support/files/small_disk.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -213,6 +215,25 @@ TEST_F(DllCopy, CopiesOnlyWhenNoLibraryIsThere)
     Write(program_ / "vennick.dll", "newer library");
     EXPECT_FALSE(CopyDatabaseLibrary(program_, system_));
     EXPECT_EQ(Read(system_ / "libmysql.dll"), "library");
+}
+
+// A copy cut short by a full system folder leaves no file, so the next start,
+// with room again, puts the whole library in place.
+TEST_F(DllCopy, AFullDiskLeavesNoCutLibraryBehind)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for the small disk";
+    const std::string library(20000, 'L');
+    Write(program_ / "vennick.dll", library);
+    testsupport::SmallDisk disk(64 * 1024);
+    ASSERT_TRUE(disk.ready());
+    disk.Fill();
+    EXPECT_FALSE(CopyDatabaseLibrary(program_, disk.Path()));
+    EXPECT_EQ(disk.Names(), std::vector<std::string> {});
+
+    disk.Free();
+    EXPECT_TRUE(CopyDatabaseLibrary(program_, disk.Path()));
+    EXPECT_EQ(Read(disk.Path("libmysql.dll")), library);
 }
 
 } // namespace

@@ -5,12 +5,16 @@
 
 #include "common/external_ip.h"
 #include "tests/support/files/scratch_folder.h"
+#include "tests/support/files/small_disk.h"
 #include "tests/support/servers/loopback_http_server.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace botpanel::testing {
 namespace {
@@ -120,6 +124,30 @@ TEST_F(ProgramTest, SystemFolderWithoutWriteAccessIsLeftAloneSilently)
     PanelProcess panel(start);
     ASSERT_TRUE(panel.WaitForWindowMs(kWindowWaitMs));
     EXPECT_FALSE(fs::exists(Library()));
+}
+
+// The real program with its system folder on a full disk: the window shows, no
+// cut library is left behind, and the next start, with room again, copies it.
+TEST_F(ProgramTest, AFullSystemFolderGetsNoCutLibraryAndTheNextStartCopiesIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for the small disk";
+    const std::string library(20000, 'L');
+    Write(folder_ / "app" / "vennick.dll", library);
+    testsupport::SmallDisk disk(64 * 1024);
+    ASSERT_TRUE(disk.ready());
+    fs::create_directories(disk.Path("win/system32"));
+    disk.Fill();
+    {
+        PanelProcess panel(Start(disk.Path("win").string()));
+        ASSERT_TRUE(panel.WaitForWindowMs(kWindowWaitMs));
+    }
+    EXPECT_EQ(disk.Names(), (std::vector<std::string> { "win", "win/system32" }));
+
+    disk.Free();
+    PanelProcess panel(Start(disk.Path("win").string()));
+    ASSERT_TRUE(panel.WaitForWindowMs(kWindowWaitMs));
+    EXPECT_EQ(Read(disk.Path("win/system32/libmysql.dll")), library);
 }
 
 TEST_F(ProgramTest, WindowShowsWhenTheWebHostNeverAnswers)

@@ -8,6 +8,8 @@
 #include "platform/forms/message_box.h"
 #include "platform/http_client.h"
 #include "platform/shell.h"
+#include "tests/platform/child_program.h"
+#include "tests/support/env/scoped_env.h"
 #include "tests/support/files/scratch_folder.h"
 #include "tests/support/qt/test_application.h"
 #include "tests/support/servers/daytime_server.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -397,6 +400,98 @@ TEST_F(FeaturesTest, NewsWindowShowsThePageAndNothingFromTheNetwork)
     EXPECT_FALSE(window.Browser->openLinks());
     EXPECT_FALSE(window.Browser->openExternalLinks());
     EXPECT_EQ(server_.Requests().size(), 3u) << "only the three fetches, nothing loaded by the page";
+}
+
+// The page's own text in the Windows code page, and a head the fetched
+// fragments may bring: every word of the page is shown, nothing is fetched.
+TEST_F(FeaturesTest, NewsShowsWindowsTextAndWhateverItsHeadHolds)
+{
+    ServeAll();
+    server_.Serve(kAdPath, 200,
+        "<link rel=\"stylesheet\" href=\"" + server_.Url("/style.css")
+            + "\"><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+              "<style>p { color: navy }</style>"
+              "<script type=\"text/javascript\">if (a < b) document.write('<p>');</script>"
+              "<LINK REL=icon HREF='/favicon.ico'>Ad text");
+    server_.Serve(kGermanPath, 200, "<p>\x84Tor\x93 \x80 5 \x96 Ende</p>");
+    launcher::TNews window(mainWindow_.get(), app_.path(), "1.1.7.0");
+    window.show();
+    QApplication::processEvents();
+    const QString text = window.Browser->toPlainText();
+    EXPECT_TRUE(text.contains("Ad text")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("\u201ETor\u201C \u20AC 5 \u2013 Ende"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("document.write"));
+    EXPECT_EQ(server_.Requests().size(), 3u) << "no style sheet or icon fetched";
+    EXPECT_EQ(app_.Read("tmp.htm").substr(0, 5), "<link") << "the page file as fetched";
+}
+
+TEST(NewsPageForTextBrowser, DropsLinksAndScriptsOnly)
+{
+    struct Case {
+        const char* page;
+        const char* shown;
+    };
+    for (const Case& run : {
+             Case { "<link rel=x href=\"a>b\">text", "text" },
+             Case { "a<Link/>b<link>c", "abc" },
+             Case { "<script>x = '</p>';</script>after", "after" },
+             Case { "<SCRIPT src=s.js></SCRIPT >after", "after" },
+             Case { "<script>never closed", "" },
+             Case { "<linked>kept</linked> <links> a < b <p>", "<linked>kept</linked> <links> a < b <p>" },
+             Case { "<meta charset=utf-8><style>p{}</style>text", "<meta charset=utf-8><style>p{}</style>text" },
+         }) {
+        EXPECT_EQ(launcher::PageForTextBrowser(run.page), run.shown) << run.page;
+    }
+}
+
+// Pictures the page names, a local device, a file beside the page (a red
+// picture there) and a picture elsewhere on the machine: none is read. Run
+// only by the test below, under a memory cap, in a process of its own.
+TEST_F(FeaturesTest, DISABLED_NewsReadsNoPictureThePageNames)
+{
+    ServeAll();
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString((app_.path() / "pic.png").string())));
+    ASSERT_TRUE(red.save(QString::fromStdString((app_.path() / "elsewhere.png").string())));
+    server_.Serve(kAdPath, 200,
+        "<img src=\"file:///dev/zero\"><img src=\"pic.png\"><img src=\"" + (app_.path() / "elsewhere.png").string()
+            + "\"><img src=\"/dev/zero\">Ad");
+    launcher::TNews window(mainWindow_.get(), app_.path(), "1.1.7.0");
+    window.show();
+    QApplication::processEvents();
+    window.Browser->document()->size(); // lays the page out, pictures and all
+    const QImage shown = window.Browser->viewport()->grab().toImage();
+    int redPixels = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            redPixels += shown.pixelColor(x, y) == QColor(Qt::red) ? 1 : 0;
+    EXPECT_EQ(redPixels, 0) << "a picture from the machine is shown";
+    EXPECT_TRUE(window.Browser->toPlainText().contains("Ad"));
+    EXPECT_EQ(server_.Requests().size(), 3u);
+}
+
+TEST(NewsMemory, PicturesNamingLocalFilesAreNotRead)
+{
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> command = { self, "--gtest_filter=FeaturesTest.DISABLED_NewsReadsNoPictureThePageNames",
+        "--gtest_also_run_disabled_tests" };
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer reserves far more address space than any cap; its
+    // own limits stand in: no single block, and no more memory in all, than
+    // a reading of /dev/zero would soon ask for.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    testsupport::ScopedEnv capped("ASAN_OPTIONS",
+        std::string(options ? options : "")
+            + ":allocator_may_return_null=1:max_allocation_size_mb=512:hard_rss_limit_mb=2048");
+#else
+    // 1 GiB of address space: the window needs a fraction, /dev/zero read
+    // to its end needs all there is.
+    command.insert(command.begin(), { "prlimit", "--as=1073741824", "--" });
+#endif
+    const auto child = testsupport::RunChild(command);
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }
 
 TEST_F(FeaturesTest, UnwritablePageFileStillShowsThePage)

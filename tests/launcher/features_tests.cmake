@@ -19,7 +19,10 @@ gtest_discover_tests(launcher_game_files_tests)
 
 # The handlers, the news window and the About box with the loopback web
 # server, in a private X server's process.
-add_executable(launcher_features_tests ${CMAKE_CURRENT_LIST_DIR}/features_form_test.cpp)
+add_executable(launcher_features_tests
+  ${CMAKE_CURRENT_LIST_DIR}/features_form_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/platform/child_program.cpp
+)
 target_link_libraries(launcher_features_tests PRIVATE
   launcher_features test_files test_qt test_servers test_x_main Qt6::Test)
 gtest_discover_tests(launcher_features_tests DISCOVERY_TIMEOUT 30)

@@ -3,7 +3,9 @@
 #include "launcher/game_language.h"
 #include "launcher/tool_starts.h"
 #include "tests/platform/child_program.h"
+#include "tests/support/files/file_bytes.h"
 #include "tests/support/files/scratch_folder.h"
+#include "tests/support/files/small_disk.h"
 #include "tests/support/nobody/as_nobody.h"
 
 #include <gtest/gtest.h>
@@ -163,7 +165,8 @@ TEST(GameLanguage, MissingGameFolderIsReportedWithTheFile)
     const launcher::GameFileResult result = launcher::WriteLanguage(game, " ger");
     EXPECT_FALSE(result.succeeded);
     EXPECT_EQ(result.message,
-        "Language not changed.\nThe file \"" + (game / "locale.ini").string() + "\" could not be written.");
+        "Language not changed.\nThe file \"" + (game / "locale.ini").string()
+            + "\" could not be written: No such file or directory.");
 }
 
 // The launcher's and the game's folders for the frame-rate and backup
@@ -312,7 +315,9 @@ TEST(GameFiles, ReadOnlyGameFolderIsReportedAndLeftAsItWas)
                 + "\" could not be copied to \"" + game + "/locale.ini\": Permission denied.\n\""
                 + folders.Path(folders.app, "backups/fifa07/devdata.dat") + "\" could not be copied to \"" + game
                 + "/data/input/devdata.dat\": Permission denied.\n" },
-        { "language", "failed\nLanguage not changed.\nThe file \"" + game + "/locale.ini\" could not be written.\n" },
+        { "language",
+            "failed\nLanguage not changed.\nThe file \"" + game
+                + "/locale.ini\" could not be written: Permission denied.\n" },
     };
     for (const Case& run : cases) {
         std::vector<std::string> command = testsupport::AsNobodyCommand(GAME_FILES_PROBE_PATH);
@@ -323,6 +328,110 @@ TEST(GameFiles, ReadOnlyGameFolderIsReportedAndLeftAsItWas)
     }
     EXPECT_EQ(folders.game.Read("locale.ini"), kShippedLocale);
     EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.ini"), "game's own settings");
+}
+
+// --- A full disk -------------------------------------------------------------
+
+// A game's "locale.ini" that fills its last page but for a few bytes, so that
+// a changed language needs one page more.
+std::string FullPageLocale()
+{
+    std::string text = kShippedLocale;
+    text.insert(0, "; " + std::string(4090 - text.size() - 4, '-') + "\r\n");
+    return text;
+}
+
+// Where the test puts the small disk: under the game's folder or the
+// launcher's.
+enum class OnDisk { Game, App };
+
+struct FullDiskCase {
+    const char* name;
+    OnDisk onDisk;
+    std::function<launcher::GameFileResult(const fs::path& app, const fs::path& game)> action;
+    // The message, given the launcher's and the game's folder.
+    std::function<std::string(const std::string& app, const std::string& game)> message;
+};
+
+// Every action on a full disk: it reports the real reason, and every file of
+// the game and of the launcher keeps its bytes, with no file added or lost.
+TEST(GameFiles, OnAFullDiskEveryFileKeepsItsBytesAndTheMessageSaysWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for the small disk";
+    const std::string devdata(12300, 'd'); // the game's data, bigger than the old backup
+    const std::string oldBackup(8250, 'b');
+    const std::vector<FullDiskCase> cases = {
+        { "language", OnDisk::Game,
+            [](const fs::path&, const fs::path& game) { return launcher::WriteLanguage(game, " ger"); },
+            [](const std::string&, const std::string& game) {
+                return "Language not changed.\nThe file \"" + game
+                    + "/locale.ini\" could not be written: No space left on device.";
+            } },
+        { "superstart", OnDisk::Game,
+            [](const fs::path&, const fs::path& game) {
+                return launcher::WriteSuperstart(game, launcher::Superstart::On);
+            },
+            [](const std::string&, const std::string& game) {
+                return "Fifa Superstart not changed.\nThe file \"" + game
+                    + "/locale.ini\" could not be written: No space left on device.";
+            } },
+        { "install", OnDisk::Game, launcher::InstallFrameRatePatch,
+            [](const std::string& app, const std::string& game) {
+                return "Frame Rate Patch not installed.\n\"" + app + "/backup/cfg_pc_m.07\" could not be copied to \""
+                    + game + "/data/cmn/cfg_pc_m.ini\": No space left on device.";
+            } },
+        { "uninstall", OnDisk::Game, launcher::UninstallFrameRatePatch,
+            [](const std::string& app, const std::string& game) {
+                return "Frame Rate Patch not removed.\n\"" + app + "/backup/cfg_pc_m.org\" could not be copied to \""
+                    + game + "/data/cmn/cfg_pc_m.ini\": No space left on device.";
+            } },
+        { "create", OnDisk::App, launcher::CreateBackup,
+            [](const std::string& app, const std::string& game) {
+                return "Backup not created.\n\"" + game + "/locale.ini\" could not be copied to \"" + app
+                    + "/backups/fifa07/locale.ini\": No space left on device.\n\"" + game
+                    + "/data/input/devdata.dat\" could not be copied to \"" + app
+                    + "/backups/fifa07/devdata.dat\": No space left on device.";
+            } },
+        { "restore", OnDisk::Game, launcher::RestoreBackup,
+            [](const std::string& app, const std::string& game) {
+                return "Backup not restored.\n\"" + app + "/backups/fifa07/locale.ini\" could not be copied to \""
+                    + game + "/locale.ini\": No space left on device.\n\"" + app
+                    + "/backups/fifa07/devdata.dat\" could not be copied to \"" + game
+                    + "/data/input/devdata.dat\": No space left on device.";
+            } },
+    };
+    for (const FullDiskCase& run : cases) {
+        SCOPED_TRACE(run.name);
+        testsupport::SmallDisk disk(256 * 1024);
+        ASSERT_TRUE(disk.ready());
+        ScratchFolder scratch;
+        const fs::path game = run.onDisk == OnDisk::Game ? disk.Path("game") : scratch.path() / "game";
+        const fs::path app = run.onDisk == OnDisk::App ? disk.Path("app") : scratch.path() / "app";
+        // The game's files, the shipped files and an older, smaller backup.
+        const std::vector<std::pair<fs::path, std::string>> files = {
+            { game / "locale.ini", FullPageLocale() },
+            { game / "data/cmn/cfg_pc_m.ini", std::string(4090, 'g') },
+            { game / "data/input/devdata.dat", devdata },
+            { app / "backup/cfg_pc_m.07", std::string(4100, 'f') },
+            { app / "backup/cfg_pc_m.org", std::string(4100, 'u') },
+            { app / "backups/fifa07/locale.ini", kShippedLocale + std::string(4096, ';') },
+            { app / "backups/fifa07/devdata.dat", oldBackup },
+        };
+        for (const auto& [file, bytes] : files) {
+            fs::create_directories(file.parent_path());
+            testsupport::WriteWholeFile(file, bytes);
+        }
+        disk.Fill();
+        const std::vector<std::string> names = disk.Names();
+
+        const launcher::GameFileResult result = run.action(app, game);
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_EQ(result.message, run.message(app.string(), game.string()));
+        for (const auto& [file, bytes] : files)
+            EXPECT_EQ(testsupport::ReadWholeFile(file), bytes) << file;
+        EXPECT_EQ(disk.Names(), names);
+    }
 }
 
 } // namespace

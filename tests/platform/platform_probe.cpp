@@ -8,6 +8,9 @@
 //       prints the executable's name or "none"
 //   platform_probe snapshot
 //       prints the snapshot's names, one a line, or "none"
+//   platform_probe replace FILE TEXT | copy FROM TO replace|keep
+//       one whole-file write; prints "ok" or the error's text
+#include "platform/file_replace.h"
 #include "platform/icmp.h"
 #include "platform/process_list.h"
 #include "tests/support/icmp/icmp_answerer.h"
@@ -66,6 +69,18 @@ int main(int argc, char** argv)
             std::printf("none\n");
         for (const std::string& name : names.value_or(std::vector<std::string> {}))
             std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    if (argc >= 4 && std::string_view(argv[1]) == "replace") {
+        const std::error_code error = platform::ReplaceFileContent(argv[2], argv[3]);
+        std::printf("%s\n", error ? error.message().c_str() : "ok");
+        return 0;
+    }
+    if (argc >= 5 && std::string_view(argv[1]) == "copy") {
+        const auto existing
+            = std::string_view(argv[4]) == "keep" ? platform::ExistingTarget::Keep : platform::ExistingTarget::Replace;
+        const std::error_code error = platform::CopyFileWhole(argv[2], argv[3], existing);
+        std::printf("%s\n", error ? error.message().c_str() : "ok");
         return 0;
     }
     return 2;

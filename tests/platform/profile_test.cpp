@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -113,6 +114,28 @@ TEST_F(ProfileTest, WriteAddsKeysSectionsAndFiles)
         EXPECT_EQ(Content(), c.after) << c.name;
         EXPECT_EQ(Get(c.section, "3"), "Three") << c.name;
     }
+}
+
+// Keys that build on each other: a new section and a key into it, the same
+// key twice, a key above the first section.
+TEST_F(ProfileTest, SeveralKeysAtOnceGiveTheBytesOfOneCallEach)
+{
+    const std::vector<platform::ProfileWrite> writes = {
+        { "new", "a", "1" },
+        { "NEW", "b", " 2" },
+        { "teams", "1", "first" },
+        { "teams", "1", "second" },
+        { "", "top", "x" },
+    };
+    const std::string before = "; teams\r\n[teams]\r\n1=Old\r\n\r\n[other]\r\nk=v";
+    Write(before);
+    for (const auto& write : writes)
+        ASSERT_TRUE(platform::WritePrivateProfileString(write.section, write.key, write.value, file_));
+    const std::string oneByOne = Content();
+
+    Write(before);
+    EXPECT_FALSE(platform::WritePrivateProfileStrings(file_, writes));
+    EXPECT_EQ(Content(), oneByOne);
 }
 
 TEST_F(ProfileTest, WriteIntoAMissingFolderFails)
