@@ -25,4 +25,6 @@ add_executable(launcher_features_tests
 )
 target_link_libraries(launcher_features_tests PRIVATE
   launcher_features test_files test_qt test_servers test_x_main Qt6::Test)
-gtest_discover_tests(launcher_features_tests DISCOVERY_TIMEOUT 30)
+# The news window's picture case runs only under a memory cap, as the child
+# of its own test, never as a test of its own.
+gtest_discover_tests(launcher_features_tests DISCOVERY_TIMEOUT 30 TEST_FILTER "-*.DISABLED_*")
