@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "lagmonitor/adapter_list.h"
-#include "lagmonitor/bandwidth.h"
-#include "lagmonitor/internet_ip.h"
-#include "lagmonitor/log_writer.h"
-#include "lagmonitor/ping_series.h"
-#include "lagmonitor/time_servers.h"
+#include "lagmonitor/measure/adapter_list.h"
+#include "lagmonitor/measure/bandwidth.h"
+#include "lagmonitor/measure/internet_ip.h"
+#include "lagmonitor/measure/log_writer.h"
+#include "lagmonitor/measure/ping_series.h"
+#include "lagmonitor/rules/time_servers.h"
 #include "platform/wine_bridge.h"
 
 class QGroupBox;

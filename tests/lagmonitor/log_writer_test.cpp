@@ -1,4 +1,4 @@
-#include "lagmonitor/log_writer.h"
+#include "lagmonitor/measure/log_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "lagmonitor/coder_decoder.h"
+#include "lagmonitor/core/coder_decoder.h"
 #include "log_fixture.h"
 #include "platform/codec.h"
 

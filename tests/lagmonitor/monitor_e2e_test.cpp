@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lagmonitor/log_decoder.h"
+#include "lagmonitor/core/log_decoder.h"
 #include "log_fixture.h"
 #include "net_namespace.h"
 #include "platform/codec.h"

@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "lagmonitor/consent.h"
-#include "lagmonitor/log_decoder.h"
+#include "lagmonitor/core/log_decoder.h"
+#include "lagmonitor/rules/consent.h"
 #include "platform/shell.h"
 #include "tests/support/local_time.h"
 #include "tests/support/qt/test_application.h"

@@ -16,9 +16,9 @@
 
 #include <fstream>
 
-#include "lagmonitor/consent.h"
-#include "lagmonitor/log_decoder.h"
-#include "lagmonitor/time_servers.h"
+#include "lagmonitor/core/log_decoder.h"
+#include "lagmonitor/rules/consent.h"
+#include "lagmonitor/rules/time_servers.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
 

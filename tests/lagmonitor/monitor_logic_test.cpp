@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "lagmonitor/irc_post.h"
-#include "lagmonitor/message_texts.h"
-#include "lagmonitor/monitor_clock.h"
-#include "lagmonitor/run_header.h"
-#include "lagmonitor/start_rule.h"
-#include "lagmonitor/time_servers.h"
-#include "lagmonitor/update_check.h"
+#include "lagmonitor/rules/irc_post.h"
+#include "lagmonitor/rules/message_texts.h"
+#include "lagmonitor/rules/monitor_clock.h"
+#include "lagmonitor/rules/run_header.h"
+#include "lagmonitor/rules/start_rule.h"
+#include "lagmonitor/rules/time_servers.h"
+#include "lagmonitor/rules/update_check.h"
 #include "tests/support/env/scoped_env.h"
 #include "tests/support/local_time.h"
 #include "tests/support/servers/daytime_server.h"

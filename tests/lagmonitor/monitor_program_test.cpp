@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "lagmonitor/consent.h"
+#include "lagmonitor/rules/consent.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "tests/support/desktop/tray_host.h"

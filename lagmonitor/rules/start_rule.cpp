@@ -1,4 +1,4 @@
-#include "lagmonitor/start_rule.h"
+#include "lagmonitor/rules/start_rule.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "lagmonitor/update_check.h"
+#include "lagmonitor/rules/update_check.h"
 
-#include "lagmonitor/run_header.h"
+#include "lagmonitor/rules/run_header.h"
 #include "platform/settings.h"
 
 namespace lagmonitor {

@@ -1,7 +1,7 @@
-#include "lagmonitor/log_writer.h"
+#include "lagmonitor/measure/log_writer.h"
 
-#include "lagmonitor/cipher.h"
-#include "lagmonitor/coder_decoder.h"
+#include "lagmonitor/core/cipher.h"
+#include "lagmonitor/core/coder_decoder.h"
 #include "platform/codec.h"
 #include "platform/settings.h"
 
