@@ -103,7 +103,7 @@ void TForm2::FormShow()
 
 void TForm2::Button1Click()
 {
-    platform::ShellOpen(downloadurl);
+    platform::ShellOpen(DownloadAddress(downloadurl));
 }
 
 void TForm2::Button2Click()

@@ -3,6 +3,9 @@
 #include "lagmonitor/rules/run_header.h"
 #include "platform/settings.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace lagmonitor {
 namespace {
 
@@ -31,6 +34,29 @@ VersionFile ParseVersionFile(std::string_view body)
 bool IsCurrentVersion(const VersionFile& file)
 {
     return file.newversion == kVersionText;
+}
+
+std::string DownloadAddress(std::string_view downloadurl)
+{
+    constexpr std::string_view kBlanks = " \t\r\n\v\f";
+    const std::size_t first = downloadurl.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return ForumPageUrl();
+    const std::string_view address = downloadurl.substr(first, downloadurl.find_last_not_of(kBlanks) - first + 1);
+    const auto hasScheme = [&](std::string_view scheme) {
+        if (address.size() <= scheme.size())
+            return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(address[i])) != scheme[i])
+                return false;
+        return true;
+    };
+    // Inner blanks or control characters would make the opener read another address.
+    const bool clean = std::none_of(
+        address.begin(), address.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; });
+    if (clean && (hasScheme("http://") || hasScheme("https://")))
+        return std::string(address);
+    return ForumPageUrl();
 }
 
 std::string VersionFileUrl()

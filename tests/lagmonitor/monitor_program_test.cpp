@@ -221,13 +221,16 @@ protected:
         web_ = std::make_unique<testsupport::LoopbackHttpServer>();
         web_->Serve("/gfx/media/pingrove/version.txt", 200, "Version: 1.8\nhttp://127.0.0.9:1/Pingrove.zip");
         web_->Serve("/ip", 200, "<html><body>Your IP: 127.0.0.5</body></html>");
-        settings_ = std::make_unique<testsupport::ScopedSettings>(std::vector<std::pair<std::string, std::string>> {
-            { "MonitorTimeServer1", timeServer_->HostPort() },
+        std::vector<std::pair<std::string, std::string>> settings {
             { "MonitorMediaHost", web_->HostPort() },
             { "IpCheckPageUrl", web_->Url("/ip") },
             { "MonitorLeagueSite", "http://127.0.0.9:1" },
             { "PingTargetHost", "127.0.0.1" },
-        });
+        };
+        // Every time server on loopback: no public name is ever looked up.
+        for (int i = 1; i <= 11; ++i)
+            settings.emplace_back("MonitorTimeServer" + std::to_string(i), timeServer_->HostPort());
+        settings_ = std::make_unique<testsupport::ScopedSettings>(settings);
         ASSERT_TRUE(desktop_.ok());
     }
 
