@@ -390,14 +390,15 @@ void TForm1::Button4Click()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (starting_) {
-        closeAsked_ = true;
-        event->ignore();
-        return;
-    }
     // Once told to end (every time server failed, consent declined) the
-    // program ends without closing the log: the next start resumes it.
+    // program ends without closing the log: the next start resumes it. A
+    // start under way still writes its header whole before the loop ends.
     if (!terminated_) {
+        if (starting_) {
+            closeAsked_ = true;
+            event->ignore();
+            return;
+        }
         try {
             log_->closelog("close", ClosingHooks());
         } catch (const LogFileError& error) {
