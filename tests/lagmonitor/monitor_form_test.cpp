@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -156,6 +158,27 @@ TEST_F(MonitorFormTest, MatchIdTakesSixteenDigitsAndNothingElse)
         SCOPED_TRACE(c.typed);
         const auto form = MakeForm(kTwoRows);
         Type(form->Edit3, c.typed);
+        EXPECT_EQ(Text(form->Edit3->text()), c.held);
+    }
+}
+
+// A text dropped on the field goes through the same check as a typed one.
+TEST_F(MonitorFormTest, ADroppedMatchIdMustBeDigits)
+{
+    struct Case {
+        const char* dropped;
+        const char* held;
+    };
+    for (const Case& c : { Case { "../x", "12" }, Case { "/9876543", "12" }, Case { "34", "1234" } }) {
+        SCOPED_TRACE(c.dropped);
+        const auto form = MakeForm(kTwoRows);
+        Type(form->Edit3, "12");
+        form->Edit3->end(false);
+        QMimeData data;
+        data.setText(c.dropped);
+        QDropEvent drop(QPointF(120, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the field: the application's routing of drops needs a drag under way.
+        static_cast<QObject*>(form->Edit3)->event(&drop);
         EXPECT_EQ(Text(form->Edit3->text()), c.held);
     }
 }
