@@ -143,6 +143,12 @@ protected:
         });
         web_->Serve("/ip", 200, "<html><body>Your IP: 10.3.0.1</body></html>");
         web_->Serve("/gfx/media/pingrove/version.txt", 200, "Version: 1.8\nhttp://" + web_->HostPort() + "/\n");
+        UseTimeServers(std::vector<std::string>(11, time_->HostPort()));
+    }
+
+    // The settings, with these time servers (the rest left empty).
+    void UseTimeServers(const std::vector<std::string>& servers)
+    {
         std::vector<std::pair<std::string, std::string>> settings = {
             { "PingTargetHost", "127.0.0.1" },
             { "IpCheckPageUrl", web_->Url("/ip") },
@@ -151,8 +157,9 @@ protected:
             { "LogPassword", kPassword },
             { "MeasureIntervalMs", "2000" },
         };
-        for (int i = 1; i <= 11; ++i)
-            settings.emplace_back("MonitorTimeServer" + std::to_string(i), time_->HostPort());
+        for (std::size_t i = 0; i < 11; ++i)
+            settings.emplace_back("MonitorTimeServer" + std::to_string(i + 1), i < servers.size() ? servers[i] : "");
+        settings_.reset();
         settings_.emplace(settings);
     }
     ~MonitoredMatchTest() override
@@ -321,18 +328,7 @@ TEST_F(MonitoredMatchTest, ASilentNameServerEndsTheProgramWithTheLogLeftForTheNe
     // where nothing has it: every query is dropped.
     ns_.UseResolver("nameserver 10.99.0.2\noptions timeout:30 attempts:1\n");
     ns_.Ip("route add 10.99.0.0/24 dev lo");
-    std::vector<std::pair<std::string, std::string>> settings = {
-        { "PingTargetHost", "127.0.0.1" },
-        { "IpCheckPageUrl", web_->Url("/ip") },
-        { "MonitorMediaHost", web_->HostPort() },
-        { "MonitorLeagueSite", "http://" + web_->HostPort() },
-        { "LogPassword", kPassword },
-    };
-    for (int i = 1; i <= 11; ++i)
-        settings.emplace_back(
-            "MonitorTimeServer" + std::to_string(i), i <= 2 ? "clock" + std::to_string(i) + ".test" : "");
-    settings_.reset();
-    settings_.emplace(settings);
+    UseTimeServers({ "clock1.test", "clock2.test" });
 
     const auto started = std::chrono::steady_clock::now();
     const auto run = StartDriven("run.txt");

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include <fstream>
@@ -111,6 +112,16 @@ std::vector<std::string> MonitorFormTest::TempLogLines() const
 void MonitorFormTest::Choose(TForm1& form, int row)
 {
     form.ListBox1->setCurrentRow(row - 1);
+}
+
+void MonitorFormTest::StartRun(TForm1& form, const std::string& matchId)
+{
+    form.show();
+    if (form.chosenadapter < 1)
+        Choose(form, 1);
+    form.Edit2->setText("10.0.0.9");
+    Type(form.Edit3, matchId);
+    form.Button1->click();
 }
 
 void MonitorFormTest::Type(QWidget* widget, const std::string& text)

@@ -324,11 +324,7 @@ TEST_F(MonitorFormTest, AbortPutsBackTheAutomaticChoice)
 TEST_F(MonitorFormTest, CloseToolEndsTheLogAsFinished)
 {
     const auto form = MakeForm(kTwoRows);
-    form->show();
-    Choose(*form, 1);
-    form->Edit2->setText("10.0.0.9");
-    Type(form->Edit3, "99");
-    form->Button1->click();
+    StartRun(*form, "99");
     form->Button4->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(std::filesystem::exists(TempLog()));
@@ -358,11 +354,7 @@ TEST_F(MonitorFormTest, EveryTimeServerFailingEndsTheProgramWithoutClosingTheLog
         else
             UseSettings({ refused1.HostPort(), twoBytes.HostPort() });
         const auto form = MakeForm(kTwoRows);
-        form->show();
-        Choose(*form, 1);
-        form->Edit2->setText("10.0.0.9");
-        Type(form->Edit3, "4711");
-        form->Button1->click();
+        StartRun(*form);
         if (c.midRun) {
             ASSERT_TRUE(boxes_.empty());
             timeServer_.reset(); // its port now refuses: the clock's next reading fails
@@ -553,10 +545,7 @@ TEST_F(MonitorFormTest, ALogThatCannotBeClosedKeepsTheWindowAndTheRun)
         std::filesystem::current_path(gone);
         boxes_.clear();
         const auto form = MakeForm({ "Only Adapter --- 192.168.1.20" });
-        form->show();
-        form->Edit2->setText("10.0.0.9");
-        Type(form->Edit3, "4711");
-        form->Button1->click();
+        StartRun(*form);
         std::filesystem::remove(gone);
         const auto end = [&] {
             if (c.abort)
@@ -683,11 +672,7 @@ TEST_F(MonitorFormTest, TheSettingsFileMayOnlyShortenTheRunsIntervals)
         std::filesystem::remove(TempLog());
         UseSettings({}, { { "MeasureIntervalMs", c.measure }, { "ClockUpdateIntervalMs", c.clock } });
         const auto form = MakeForm(kTwoRows);
-        form->show();
-        Choose(*form, 1);
-        form->Edit2->setText("10.0.0.9");
-        Type(form->Edit3, "4711");
-        form->Button1->click();
+        StartRun(*form);
         for (QTimer* timer : { form->Timerping, form->Timerprozesse, form->Timerbandwidth })
             EXPECT_EQ(timer->interval(), c.measureMs) << Text(timer->objectName());
         EXPECT_EQ(form->Timerzeitupdate->interval(), c.clockMs);

@@ -270,6 +270,15 @@ protected:
 
     static void Set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
 
+    // True once the update check (one second after start-up) asked for the version file.
+    bool UpdateCheckDone() const
+    {
+        for (const auto& request : web_->Requests())
+            if (request.target == "/gfx/media/pingrove/version.txt")
+                return true;
+        return false;
+    }
+
     std::string Copy(const char* sub) const { return (folder_ / sub / "Pingrove").string(); }
 
     // A window manager, and with tray a tray host, on the test's display.
@@ -341,14 +350,7 @@ TEST_F(MonitorProgramTest, MinimisingGoesToTheTrayAndALeftClickBringsItBack)
     std::optional<platform::WindowHandle> window;
     ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 15s));
     // The update check has run (one second after start-up) before the minimise.
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            for (const auto& request : web_->Requests())
-                if (request.target == "/gfx/media/pingrove/version.txt")
-                    return true;
-            return false;
-        },
-        10s));
+    ASSERT_TRUE(PollUntil([&] { return UpdateCheckDone(); }, 10s));
     EXPECT_TRUE(desktop_.TrayIconsOf(monitor.pid()).empty());
 
     std::vector<Window> icons;
@@ -439,14 +441,7 @@ TEST_F(MonitorProgramTest, TheMatchIdTakesOnlyDigitsHoweverTheyComeIn)
     ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 15s));
     ASSERT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(monitor.pid()).empty(); }, 10s));
     // The update check (one second after start-up) has run: nothing moves the focus later.
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            for (const auto& request : web_->Requests())
-                if (request.target == "/gfx/media/pingrove/version.txt")
-                    return true;
-            return false;
-        },
-        10s));
+    ASSERT_TRUE(PollUntil([&] { return UpdateCheckDone(); }, 10s));
 
     // The Match-ID field: the "Settings" group at 24,112, the field at 144,20 in it.
     const int fieldX = 24 + 144 + 40;
