@@ -263,7 +263,7 @@ std::uint32_t TForm1::ChosenInterface() const
 
 void TForm1::ResumeMeasuring()
 {
-    if (!running_)
+    if (!running_ || terminated_)
         return;
     for (QTimer* timer : { Timerping, Timerprozesse, Timerbandwidth, Timerzeit, Timerzeitupdate, Timer2 })
         if (!timer->isActive())
