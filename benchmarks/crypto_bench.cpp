@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "lagmonitor/cipher.h"
-#include "lagmonitor/coder_decoder.h"
-#include "lagmonitor/hash.h"
+#include "lagmonitor/core/cipher.h"
+#include "lagmonitor/core/coder_decoder.h"
+#include "lagmonitor/core/hash.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"

@@ -4,10 +4,10 @@
 // and the close of a one-hour log of about 500 KB: digest, encryption and
 // the peak memory it takes.
 #include "benchmarks/timing_stats.h"
-#include "lagmonitor/bandwidth.h"
-#include "lagmonitor/log_writer.h"
-#include "lagmonitor/ping_series.h"
-#include "lagmonitor/process_line.h"
+#include "lagmonitor/measure/bandwidth.h"
+#include "lagmonitor/measure/log_writer.h"
+#include "lagmonitor/measure/ping_series.h"
+#include "lagmonitor/measure/process_line.h"
 #include "platform/process_list.h"
 
 #include <signal.h>

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,18 +13,22 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <QValidator>
+
+#include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "lagmonitor/artwork.h"
-#include "lagmonitor/consent.h"
-#include "lagmonitor/irc_post.h"
-#include "lagmonitor/message_texts.h"
-#include "lagmonitor/monitor_clock.h"
-#include "lagmonitor/process_line.h"
-#include "lagmonitor/run_header.h"
-#include "lagmonitor/start_rule.h"
+#include "lagmonitor/measure/process_line.h"
+#include "lagmonitor/rules/consent.h"
+#include "lagmonitor/rules/irc_post.h"
+#include "lagmonitor/rules/message_texts.h"
+#include "lagmonitor/rules/monitor_clock.h"
+#include "lagmonitor/rules/run_header.h"
+#include "lagmonitor/rules/start_rule.h"
+#include "lagmonitor/rules/update_check.h"
 #include "lagmonitor/unit2.h"
-#include "lagmonitor/update_check.h"
 #include "platform/forms/message_box.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
@@ -49,19 +52,35 @@ std::string S(const QString& text)
     return text.toStdString();
 }
 
-int IntervalSetting(const char* name, int fallback)
+// A run's interval from the user's settings file: tests may shorten it to
+// one second, never stretch it; any other value leaves the run's own.
+int IntervalSetting(const char* name, int runInterval)
 {
+    constexpr long kShortestMs = 1000;
     const std::string text = platform::settings::Get(name);
     char* end = nullptr;
+    errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
-    return (end != text.c_str() && *end == '\0' && value > 0 && value <= 24L * 3600 * 1000) ? static_cast<int>(value)
-                                                                                            : fallback;
+    const bool number = end != text.c_str() && *end == '\0' && errno == 0;
+    return number && value >= kShortestMs && value <= runInterval ? static_cast<int>(value) : runInterval;
 }
+
+// The Match-ID field holds digits only, at most sixteen, however they come
+// in: typed, pasted, dropped or set by the middle button.
+class MatchIdValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return input.isEmpty() || ValidMatchId(input.toStdString()) ? Acceptable : Invalid;
+    }
+};
 
 } // namespace
 
 void TForm1::FormCreate()
 {
+    Edit3->setValidator(new MatchIdValidator(Edit3));
     timeservers = BuiltInTimeServers();
     std::filesystem::path tempLog = seams_.logtempfile;
     if (tempLog.empty())
@@ -174,18 +193,13 @@ void TForm1::Edit2Change()
 
 void TForm1::Edit3Change()
 {
-    // From the first change on, only digits can be typed.
-    digitsOnly_ = true;
+    // The field's validator keeps out everything but digits from the first
+    // character on.
     StartRule();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Edit3 && event->type() == QEvent::KeyPress && digitsOnly_) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && !(text.at(0) >= '0' && text.at(0) <= '9'))
-            return true;
-    }
     if ((watched == Label2 || watched == Image1) && event->type() == QEvent::MouseButtonRelease) {
         if (watched == Label2)
             Label2Click();
@@ -247,8 +261,38 @@ std::uint32_t TForm1::ChosenInterface() const
     return adapterRows_[static_cast<std::size_t>(chosenadapter - 1)].interfaceIndex;
 }
 
+void TForm1::ResumeMeasuring()
+{
+    if (!running_ || terminated_)
+        return;
+    for (QTimer* timer : { Timerping, Timerprozesse, Timerbandwidth, Timerzeit, Timerzeitupdate, Timer2 })
+        if (!timer->isActive())
+            timer->start();
+    pings_->LogReplies();
+    Button3->setEnabled(true);
+}
+
+void TForm1::FinishStart()
+{
+    starting_ = false;
+    if (terminated_)
+        return;
+    const bool abort = std::exchange(abortAsked_, false);
+    const bool close = std::exchange(closeAsked_, false);
+    if (abort)
+        Button3Click();
+    if (close)
+        this->close();
+}
+
 void TForm1::Button1Click()
 {
+    // The header's waits (time servers, the IP page) let clicks in; a start
+    // is never begun inside another, and no Match-ID but digits names a log.
+    if (starting_ || !ValidMatchId(S(Edit3->text())))
+        return;
+    starting_ = true;
+    running_ = true;
     const int measureMs = IntervalSetting("MeasureIntervalMs", 30000);
     Timerbandwidth->setInterval(measureMs);
     Timerprozesse->setInterval(measureMs);
@@ -289,31 +333,43 @@ void TForm1::Button1Click()
         addtofile(HeaderLines(facts).back(), "s: ");
     } catch (const LogFileError& error) {
         ErrorBox(error.what());
+        FinishStart();
         return;
     }
     Label4->setText("Running");
     SetColour(Label4, "green");
     log_->logfilename = FirstLogName(facts.match_id);
+    FinishStart();
 }
 
 void TForm1::Button3Click()
 {
+    // A header half written is never closed into a log file: the Abort waits
+    // for the start's end.
+    if (starting_) {
+        abortAsked_ = true;
+        return;
+    }
     Button1->setEnabled(false);
     Button3->setEnabled(false);
     for (QTimer* timer : { Timer2, Timerping, Timerprozesse, Timerbandwidth, Timerzeit, Timerzeitupdate })
         timer->stop();
+    // The log is closed before the inputs are reset, so a close that fails
+    // leaves the run as it was, measuring on.
+    try {
+        log_->closelog("abort", ClosingHooks());
+    } catch (const LogFileError& error) {
+        ResumeMeasuring();
+        ErrorBox(error.what());
+        return;
+    }
+    running_ = false;
     ListBox1->setEnabled(true);
     SelectRowQuietly(0);
     Edit2->setEnabled(true);
     Edit2->setText(Q(std::string(kPlaceholderIp)));
     Edit3->clear();
     chosenadapter = 0;
-    try {
-        log_->closelog("abort", ClosingHooks());
-    } catch (const LogFileError& error) {
-        ErrorBox(error.what());
-        return;
-    }
     if (autoadapter) {
         autodetect();
         // The search runs only while no adapter was chosen automatically, so
@@ -334,12 +390,23 @@ void TForm1::Button4Click()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    try {
-        log_->closelog("close", ClosingHooks());
-    } catch (const LogFileError& error) {
-        ErrorBox(error.what());
-        event->ignore();
-        return;
+    // Once told to end (every time server failed, consent declined) the
+    // program ends without closing the log: the next start resumes it. A
+    // start under way still writes its header whole before the loop ends.
+    if (!terminated_) {
+        if (starting_) {
+            closeAsked_ = true;
+            event->ignore();
+            return;
+        }
+        try {
+            log_->closelog("close", ClosingHooks());
+        } catch (const LogFileError& error) {
+            ResumeMeasuring();
+            ErrorBox(error.what());
+            event->ignore();
+            return;
+        }
     }
     event->accept();
     if (TrayIcon->isVisible())

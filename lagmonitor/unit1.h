@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "lagmonitor/adapter_list.h"
-#include "lagmonitor/bandwidth.h"
-#include "lagmonitor/internet_ip.h"
-#include "lagmonitor/log_writer.h"
-#include "lagmonitor/ping_series.h"
-#include "lagmonitor/time_servers.h"
+#include "lagmonitor/measure/adapter_list.h"
+#include "lagmonitor/measure/bandwidth.h"
+#include "lagmonitor/measure/internet_ip.h"
+#include "lagmonitor/measure/log_writer.h"
+#include "lagmonitor/measure/ping_series.h"
+#include "lagmonitor/rules/time_servers.h"
 #include "platform/wine_bridge.h"
 
 class QGroupBox;
@@ -182,6 +182,12 @@ private:
     void ErrorBox(const std::string& text);
     void InformationBox(const std::string& text);
     LogWriter::ClosingHooks ClosingHooks();
+    // After a close of the log that failed: the run goes on measuring into
+    // the same temporary log until a close succeeds.
+    void ResumeMeasuring();
+    // The end of a start: an Abort or Close asked for while its header was
+    // being written takes effect now.
+    void FinishStart();
     std::uint32_t ChosenInterface() const;
 
     FormSeams seams_;
@@ -191,7 +197,10 @@ private:
     std::unique_ptr<BandwidthMeter> bandwidth_;
     TForm2* notice_ = nullptr;
     int autoRow_ = 0;
-    bool digitsOnly_ = false;
+    bool running_ = false; // from a start until an Abort that closed the log
+    bool starting_ = false; // a start is writing its header
+    bool abortAsked_ = false;
+    bool closeAsked_ = false;
     bool quietSelection_ = false;
     bool terminated_ = false;
     bool inTray_ = false;

@@ -1,7 +1,7 @@
 #include "lagmonitor/unit1.h"
 
 #include "lagmonitor/artwork.h"
-#include "lagmonitor/start_rule.h"
+#include "lagmonitor/rules/start_rule.h"
 
 #include <QGroupBox>
 #include <QLabel>

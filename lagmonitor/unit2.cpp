@@ -7,9 +7,9 @@
 #include <QScreen>
 
 #include "lagmonitor/artwork.h"
-#include "lagmonitor/message_texts.h"
+#include "lagmonitor/rules/message_texts.h"
+#include "lagmonitor/rules/update_check.h"
 #include "lagmonitor/unit1.h"
-#include "lagmonitor/update_check.h"
 #include "platform/forms/message_box.h"
 #include "platform/http_client.h"
 #include "platform/shell.h"
@@ -103,7 +103,7 @@ void TForm2::FormShow()
 
 void TForm2::Button1Click()
 {
-    platform::ShellOpen(downloadurl);
+    platform::ShellOpen(DownloadAddress(downloadurl));
 }
 
 void TForm2::Button2Click()

@@ -36,18 +36,19 @@ inline constexpr std::pair<std::string_view, std::string_view> kDefaults[] = {
     // The lag monitor.
     { "LogPassword", "QuayReelVennPg" },
     { "IpCheckPageUrl", "http://ip-check-page.example/" },
-    // Time servers of the time protocol (RFC 868, TCP port 37), asked in this order.
-    { "MonitorTimeServer1", "time1.pingrove-clock.example" },
-    { "MonitorTimeServer2", "time2.pingrove-clock.example" },
-    { "MonitorTimeServer3", "time3.pingrove-clock.example" },
-    { "MonitorTimeServer4", "time4.pingrove-clock.example" },
-    { "MonitorTimeServer5", "time5.pingrove-clock.example" },
-    { "MonitorTimeServer6", "time6.pingrove-clock.example" },
-    { "MonitorTimeServer7", "time7.pingrove-clock.example" },
-    { "MonitorTimeServer8", "time8.pingrove-clock.example" },
-    { "MonitorTimeServer9", "time9.pingrove-clock.example" },
-    { "MonitorTimeServer10", "time10.pingrove-clock.example" },
-    { "MonitorTimeServer11", "time11.pingrove-clock.example" },
+    // Time servers of the time protocol (RFC 868, TCP port 37), asked in this
+    // order: hosts of the national time service that answer it.
+    { "MonitorTimeServer1", "time.nist.gov" },
+    { "MonitorTimeServer2", "time-a-g.nist.gov" },
+    { "MonitorTimeServer3", "time-b-g.nist.gov" },
+    { "MonitorTimeServer4", "time-c-g.nist.gov" },
+    { "MonitorTimeServer5", "time-d-g.nist.gov" },
+    { "MonitorTimeServer6", "time-a-wwv.nist.gov" },
+    { "MonitorTimeServer7", "time-b-wwv.nist.gov" },
+    { "MonitorTimeServer8", "time-c-wwv.nist.gov" },
+    { "MonitorTimeServer9", "time-a-b.nist.gov" },
+    { "MonitorTimeServer10", "time-b-b.nist.gov" },
+    { "MonitorTimeServer11", "utcnist.colorado.edu" },
     // The league's web site (home page, forum) and its media server (version file).
     { "MonitorLeagueSite", "http://varlo-league.example" },
     { "MonitorMediaHost", "media.varlo-league.example" },

@@ -1,6 +1,5 @@
 #include "platform/time_client.h"
 
-#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -10,6 +9,7 @@
 #include <optional>
 
 #include "platform/host_port.h"
+#include "platform/name_lookup.h"
 #include "platform/stream_connect.h"
 #include "platform/unique_fd.h"
 
@@ -40,24 +40,15 @@ bool WaitReady(int fd, short events, Clock::time_point deadline)
     }
 }
 
-UniqueFd ConnectTo(const addrinfo& address, int time_out_ms, std::string& error)
+UniqueFd ConnectTo(const ResolvedAddress& address, int time_out_ms, std::string& error)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(time_out_ms);
-    StreamConnection connection = ConnectStream(address.ai_family, address.ai_addr, address.ai_addrlen,
-        [&](int fd) { return WaitReady(fd, POLLOUT, deadline); });
+    StreamConnection connection = ConnectStream(address.family, reinterpret_cast<const sockaddr*>(&address.storage),
+        address.length, [&](int fd) { return WaitReady(fd, POLLOUT, deadline); });
     if (!connection.socket)
         error = connection.error;
     return std::move(connection.socket);
 }
-
-struct AddressList {
-    addrinfo* list = nullptr;
-    ~AddressList()
-    {
-        if (list != nullptr)
-            ::freeaddrinfo(list);
-    }
-};
 
 } // namespace
 
@@ -70,21 +61,23 @@ TimeReading TimeClient::Request() const
         return reading;
     }
     const auto started = Clock::now();
-    addrinfo hints {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    AddressList addresses;
-    const int code = ::getaddrinfo(target->host.c_str(), std::to_string(target->port).c_str(), &hints, &addresses.list);
-    if (code != 0) {
-        reading.error = std::string("Host lookup failed: ") + ::gai_strerror(code);
+    // The name lookup has the connection's time-out: a name server that never
+    // answers does not hold the window longer than a server that does not.
+    const NameLookupRequest request { target->host, std::to_string(target->port), AF_UNSPEC, SOCK_STREAM };
+    std::string reason;
+    const auto addresses = LookupNameWithin(request, started + std::chrono::milliseconds(connect_time_out_ms_), reason);
+    if (!addresses) {
+        reading.error = "Host lookup failed: " + reason;
         return reading;
     }
 
     UniqueFd connection;
     reading.error = "Host lookup gave no address";
-    for (const addrinfo* entry = addresses.list; entry != nullptr && !connection; entry = entry->ai_next)
-        connection = ConnectTo(*entry, connect_time_out_ms_, reading.error);
+    for (const ResolvedAddress& address : *addresses) {
+        connection = ConnectTo(address, connect_time_out_ms_, reading.error);
+        if (connection)
+            break;
+    }
     if (!connection)
         return reading;
 

@@ -1,4 +1,4 @@
-#include "lagmonitor/cipher.h"
+#include "lagmonitor/core/cipher.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "lagmonitor/hash.h"
-#include "lagmonitor/log_decoder.h"
-#include "lagmonitor/stream_errors.h"
+#include "lagmonitor/core/hash.h"
+#include "lagmonitor/core/log_decoder.h"
+#include "lagmonitor/core/stream_errors.h"
 #include "openssl_blowfish.h"
 #include "tests/support/files/file_bytes.h"
 #include "tests/support/files/scratch_folder.h"

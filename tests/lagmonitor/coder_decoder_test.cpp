@@ -1,4 +1,4 @@
-#include "lagmonitor/coder_decoder.h"
+#include "lagmonitor/core/coder_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "lagmonitor/rtl_random.h"
-#include "lagmonitor/scramble_settings.h"
+#include "lagmonitor/core/rtl_random.h"
+#include "lagmonitor/core/scramble_settings.h"
 
 namespace lagmonitor {
 namespace {

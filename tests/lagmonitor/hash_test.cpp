@@ -1,4 +1,4 @@
-#include "lagmonitor/hash.h"
+#include "lagmonitor/core/hash.h"
 
 #include <gtest/gtest.h>
 

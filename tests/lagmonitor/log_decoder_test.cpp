@@ -1,4 +1,4 @@
-#include "lagmonitor/log_decoder.h"
+#include "lagmonitor/core/log_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lagmonitor/cipher.h"
-#include "lagmonitor/coder_decoder.h"
+#include "lagmonitor/core/cipher.h"
+#include "lagmonitor/core/coder_decoder.h"
 #include "tests/support/files/file_bytes.h"
 #include "tests/support/files/scratch_folder.h"
 

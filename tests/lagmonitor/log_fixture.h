@@ -5,8 +5,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "lagmonitor/log_decoder.h"
-#include "lagmonitor/log_writer.h"
+#include "lagmonitor/core/log_decoder.h"
+#include "lagmonitor/measure/log_writer.h"
 #include "tests/support/files/crlf_lines.h"
 #include "tests/support/files/file_bytes.h"
 #include "tests/support/files/scratch_folder.h"

@@ -1,17 +1,22 @@
-#include "lagmonitor/log_writer.h"
+#include "lagmonitor/measure/log_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "lagmonitor/coder_decoder.h"
+#include "lagmonitor/core/coder_decoder.h"
 #include "log_fixture.h"
 #include "platform/codec.h"
 
@@ -241,6 +246,80 @@ TEST_F(LogWriterTest, TemporaryLogThatCannotBeReadForItsDigestFailsTheClose)
     EXPECT_EQ(TempLogLines(TempLog()),
         (std::vector<std::string> { "s: Version: 1.8", "s: Log finished - 14.03.2007 19:22:05" }));
     EXPECT_TRUE(test::FolderNames(current_).empty());
+}
+
+// A write that fails part-way (a full disk, the file size limit) leaves the
+// temporary log as it was, byte for byte, and the error goes to the caller;
+// the next line then reads back as itself. Each case runs in a child of its
+// own: the limit and the private mount stay there.
+TEST_F(LogWriterTest, ALineCutShortByAFailedWriteIsTakenBack)
+{
+    enum class Fault { FileSizeLimit, FullDisk };
+    struct Case {
+        const char* name;
+        Fault fault;
+    };
+    const std::string longMessage(2500, 'x'); // more than a page of stored line
+    for (const Case& c : { Case { "file size limit", Fault::FileSizeLimit }, Case { "full disk", Fault::FullDisk } }) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path disk = folder_.File(std::string("disk-") + c.name);
+        std::filesystem::create_directories(disk);
+        const std::filesystem::path log = disk / kTempLogName;
+        const std::filesystem::path filler = disk / "filler";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.fault == Fault::FullDisk
+                && (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0))
+                ::_exit(2);
+            LogWriter writer(
+                log, [] { return std::string("12:00:05"); }, test::kTestPassword);
+            writer.addtofile("Version: 1.8", "s: ");
+            writer.addtofile("72 bytes from 127.0.0.1: icmp_seq=3489 ttl=64 time<1 ms", "p: ");
+            const std::string before = testsupport::ReadWholeFile(log);
+
+            rlimit unlimited {};
+            ::getrlimit(RLIMIT_FSIZE, &unlimited);
+            if (c.fault == Fault::FileSizeLimit) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit { before.size() + 100, unlimited.rlim_max };
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            } else {
+                const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT, 0644);
+                const std::string chunk(4096, 'f');
+                while (::write(fd, chunk.data(), chunk.size()) > 0) { }
+                while (::write(fd, chunk.data(), 1) > 0) { }
+                ::close(fd);
+            }
+            try {
+                writer.addtofile(longMessage, "f: ");
+                ::_exit(10);
+            } catch (const LogFileError&) {
+            }
+            if (testsupport::ReadWholeFile(log) != before)
+                ::_exit(11);
+
+            if (c.fault == Fault::FileSizeLimit)
+                ::setrlimit(RLIMIT_FSIZE, &unlimited);
+            else
+                std::filesystem::remove(filler);
+            try {
+                writer.addtofile("Match-ID: 4711", "s: ");
+            } catch (const LogFileError&) {
+                ::_exit(12);
+            }
+            const std::vector<std::string> expected { "s: Version: 1.8",
+                "p: 12:00:05 - 72 bytes from 127.0.0.1: icmp_seq=3489 ttl=64 time<1 ms", "s: Match-ID: 4711" };
+            ::_exit(TempLogLines(log.string()) == expected ? 0 : 13);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        // 2: no private tmpfs; 10: the cut write reported success; 11: the
+        // log's bytes changed; 12: the next line failed; 13: the log reads wrong.
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 } // namespace

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "lagmonitor/bandwidth.h"
-#include "lagmonitor/internet_ip.h"
-#include "lagmonitor/process_line.h"
+#include "lagmonitor/measure/bandwidth.h"
+#include "lagmonitor/measure/internet_ip.h"
+#include "lagmonitor/measure/process_line.h"
 #include "platform/clock.h"
 #include "tests/support/env/scoped_env.h"
 #include "tests/support/servers/daytime_server.h"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lagmonitor/log_decoder.h"
+#include "lagmonitor/core/log_decoder.h"
 #include "log_fixture.h"
 #include "net_namespace.h"
 #include "platform/codec.h"
@@ -143,6 +143,12 @@ protected:
         });
         web_->Serve("/ip", 200, "<html><body>Your IP: 10.3.0.1</body></html>");
         web_->Serve("/gfx/media/pingrove/version.txt", 200, "Version: 1.8\nhttp://" + web_->HostPort() + "/\n");
+        UseTimeServers(std::vector<std::string>(11, time_->HostPort()));
+    }
+
+    // The settings, with these time servers (the rest left empty).
+    void UseTimeServers(const std::vector<std::string>& servers)
+    {
         std::vector<std::pair<std::string, std::string>> settings = {
             { "PingTargetHost", "127.0.0.1" },
             { "IpCheckPageUrl", web_->Url("/ip") },
@@ -151,8 +157,9 @@ protected:
             { "LogPassword", kPassword },
             { "MeasureIntervalMs", "2000" },
         };
-        for (int i = 1; i <= 11; ++i)
-            settings.emplace_back("MonitorTimeServer" + std::to_string(i), time_->HostPort());
+        for (std::size_t i = 0; i < 11; ++i)
+            settings.emplace_back("MonitorTimeServer" + std::to_string(i + 1), i < servers.size() ? servers[i] : "");
+        settings_.reset();
         settings_.emplace(settings);
     }
     ~MonitoredMatchTest() override
@@ -309,6 +316,40 @@ TEST_F(MonitoredMatchTest, ProgramClosedWithoutANewRunFinishesTheLeftOverLog)
         std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("s: Log ", 0) == 0; }), 2);
     EXPECT_EQ(lines[lines.size() - 2].rfind("s: Log finished - ", 0), 0u) << lines[lines.size() - 2];
     EXPECT_EQ(lines.back().rfind("h: ", 0), 0u) << lines.back();
+}
+
+// Every time server failing in the program's own window, here through a
+// name server that never answers: each name lookup ends at the connection's
+// time-out, the box is shown, and the program ends with the run's temporary
+// log whole and unclosed, for the next start to resume.
+TEST_F(MonitoredMatchTest, ASilentNameServerEndsTheProgramWithTheLogLeftForTheNextStart)
+{
+    // The only name server's address is routed into the namespace's loopback,
+    // where nothing has it: every query is dropped.
+    ns_.UseResolver("nameserver 10.99.0.2\noptions timeout:30 attempts:1\n");
+    ns_.Ip("route add 10.99.0.0/24 dev lo");
+    UseTimeServers({ "clock1.test", "clock2.test" });
+
+    const auto started = std::chrono::steady_clock::now();
+    const auto run = StartDriven("run.txt");
+    ASSERT_TRUE(run->started());
+    EXPECT_EQ(run->WaitForExit(60s).value_or(-1), 0) << testsupport::ReadWholeFile(root_.File("run.txt"));
+    // Two lookups of 2.5 s at most, not the resolver's 30 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 25s);
+    const std::string output = testsupport::ReadWholeFile(root_.File("run.txt"));
+    EXPECT_NE(output.find("box: Atomic clock(s) offline! Pingrove doesn\u00B4t work without them"), std::string::npos)
+        << output;
+
+    EXPECT_TRUE(test::FolderNames(current_).empty());
+    const std::string bytes = testsupport::ReadWholeFile(temp_log_);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    const std::vector<std::string> lines = test::TempLogLines(temp_log_);
+    const std::vector<std::string> expected { "s: Log start - ", "s: NTP-Server: clock2.test", "s: Version: 1.8",
+        "s: Mode: default", "s: Language: International", "s: Match-ID: 12345", "s: Opponent IP: 10.0.0.2",
+        "s: Adapter #1: va --- 10.3.0.1", "s: Chosen Adapter: #1 *** Adapter chosen AUTOMATICALLY ***",
+        "s: Own Internet IP: 10.3.0.1" };
+    EXPECT_EQ(lines, expected);
 }
 
 } // namespace

@@ -2,12 +2,13 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include <fstream>
 
-#include "lagmonitor/consent.h"
-#include "lagmonitor/log_decoder.h"
+#include "lagmonitor/core/log_decoder.h"
+#include "lagmonitor/rules/consent.h"
 #include "platform/shell.h"
 #include "tests/support/local_time.h"
 #include "tests/support/qt/test_application.h"
@@ -111,6 +112,16 @@ std::vector<std::string> MonitorFormTest::TempLogLines() const
 void MonitorFormTest::Choose(TForm1& form, int row)
 {
     form.ListBox1->setCurrentRow(row - 1);
+}
+
+void MonitorFormTest::StartRun(TForm1& form, const std::string& matchId)
+{
+    form.show();
+    if (form.chosenadapter < 1)
+        Choose(form, 1);
+    form.Edit2->setText("10.0.0.9");
+    Type(form.Edit3, matchId);
+    form.Button1->click();
 }
 
 void MonitorFormTest::Type(QWidget* widget, const std::string& text)

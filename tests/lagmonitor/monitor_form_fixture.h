@@ -54,6 +54,9 @@ protected:
     // Enters the run's inputs as a user would.
     static void Choose(TForm1& form, int row);
     static void Type(QWidget* widget, const std::string& text);
+    // Shows the window, chooses the first row (unless the window chose one
+    // itself), enters an opponent and the Match-ID, and presses "Start monitoring".
+    static void StartRun(TForm1& form, const std::string& matchId = "4711");
 
     // The current folder while the test runs; put back and removed after it.
     testsupport::ScratchFolder scratch_;

@@ -5,22 +5,28 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
-#include "lagmonitor/consent.h"
-#include "lagmonitor/log_decoder.h"
-#include "lagmonitor/time_servers.h"
+#include "lagmonitor/core/log_decoder.h"
+#include "lagmonitor/rules/consent.h"
+#include "lagmonitor/rules/time_servers.h"
+#include "platform/message_pump.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
+#include "tests/support/files/file_bytes.h"
 
 namespace lagmonitor::testing {
 namespace {
@@ -141,17 +147,57 @@ TEST_F(MonitorFormTest, WithoutAnAdapterTheInputsNeverChangeTheButton)
     EXPECT_TRUE(form->Button1->isEnabled());
 }
 
-TEST_F(MonitorFormTest, MatchIdTakesSixteenCharactersAndOnlyDigitsAfterTheFirstChange)
+TEST_F(MonitorFormTest, MatchIdTakesSixteenDigitsAndNothingElse)
+{
+    struct Case {
+        const char* typed;
+        const char* held;
+    };
+    for (const Case& c : { Case { "1a2b3", "123" }, Case { "x1y", "1" }, Case { "/9876543", "9876543" },
+             Case { "../x", "" }, Case { "12345678901234567890", "1234567890123456" } }) {
+        SCOPED_TRACE(c.typed);
+        const auto form = MakeForm(kTwoRows);
+        Type(form->Edit3, c.typed);
+        EXPECT_EQ(Text(form->Edit3->text()), c.held);
+    }
+}
+
+// A text dropped on the field goes through the same check as a typed one.
+TEST_F(MonitorFormTest, ADroppedMatchIdMustBeDigits)
+{
+    struct Case {
+        const char* dropped;
+        const char* held;
+    };
+    for (const Case& c : { Case { "../x", "12" }, Case { "/9876543", "12" }, Case { "34", "1234" } }) {
+        SCOPED_TRACE(c.dropped);
+        const auto form = MakeForm(kTwoRows);
+        Type(form->Edit3, "12");
+        form->Edit3->end(false);
+        QMimeData data;
+        data.setText(c.dropped);
+        QDropEvent drop(QPointF(120, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the field: the application's routing of drops needs a drag under way.
+        static_cast<QObject*>(form->Edit3)->event(&drop);
+        EXPECT_EQ(Text(form->Edit3->text()), c.held);
+    }
+}
+
+// A Match-ID that is not digits (set past the field's own check) starts no
+// run: the log's name never holds a folder.
+TEST_F(MonitorFormTest, StartNeedsAMatchIdOfDigits)
 {
     const auto form = MakeForm(kTwoRows);
-    Type(form->Edit3, "1a2b3");
-    EXPECT_EQ(Text(form->Edit3->text()), "123");
-    Type(form->Edit3, "45678901234567890");
-    EXPECT_EQ(Text(form->Edit3->text()), "1234567890123456");
-    // The style comes with the first change: a letter typed first stays.
-    const auto other = MakeForm(kTwoRows);
-    Type(other->Edit3, "x1y");
-    EXPECT_EQ(Text(other->Edit3->text()), "x1");
+    Choose(*form, 1);
+    form->Edit2->setText("10.0.0.9");
+    for (const char* id : { "../x", "a/b", "/9876543" }) {
+        SCOPED_TRACE(id);
+        form->Edit3->setText(id);
+        EXPECT_FALSE(form->Button1->isEnabled());
+        form->Button1Click();
+        EXPECT_FALSE(std::filesystem::exists(TempLog()));
+        EXPECT_EQ(Text(form->Label4->text()), "Inactive");
+    }
 }
 
 TEST_F(MonitorFormTest, StartWritesTheHeaderAndRunsTheRun)
@@ -278,11 +324,7 @@ TEST_F(MonitorFormTest, AbortPutsBackTheAutomaticChoice)
 TEST_F(MonitorFormTest, CloseToolEndsTheLogAsFinished)
 {
     const auto form = MakeForm(kTwoRows);
-    form->show();
-    Choose(*form, 1);
-    form->Edit2->setText("10.0.0.9");
-    Type(form->Edit3, "99");
-    form->Button1->click();
+    StartRun(*form, "99");
     form->Button4->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(std::filesystem::exists(TempLog()));
@@ -291,34 +333,66 @@ TEST_F(MonitorFormTest, CloseToolEndsTheLogAsFinished)
     EXPECT_EQ(lines[lines.size() - 2], "s: Log finished - " + ActualTimeOf(serverTime_).text);
 }
 
-TEST_F(MonitorFormTest, EveryTimeServerFailingStopsTheTimersAndEndsTheProgram)
+// Every time server failing, at the start or in the middle of a run: every
+// timer stops, the box is shown, and the program ends with the temporary log
+// whole and unclosed, so that the next start resumes it.
+TEST_F(MonitorFormTest, EveryTimeServerFailingEndsTheProgramWithoutClosingTheLog)
 {
-    testsupport::ClosedPort refused1("127.0.0.2");
-    testsupport::TimeServer twoBytes("127.0.0.3", std::string("\x01\x02", 2));
-    UseSettings({ refused1.HostPort(), twoBytes.HostPort() });
-    const auto form = MakeForm(kTwoRows);
-    Choose(*form, 1);
-    form->Edit2->setText("10.0.0.9");
-    Type(form->Edit3, "4711");
-    form->Button1->click();
+    struct Case {
+        const char* name;
+        bool midRun;
+    };
+    for (const Case& c : { Case { "at the start", false }, Case { "in the middle of a run", true } }) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(TempLog());
+        boxes_.clear();
+        timeServer_ = testsupport::TimeServer::Telling("127.0.0.4", serverTime_);
+        testsupport::ClosedPort refused1("127.0.0.2");
+        testsupport::TimeServer twoBytes("127.0.0.3", std::string("\x01\x02", 2));
+        if (c.midRun)
+            UseSettings({ timeServer_->HostPort() }, { { "ClockUpdateIntervalMs", "1000" } });
+        else
+            UseSettings({ refused1.HostPort(), twoBytes.HostPort() });
+        const auto form = MakeForm(kTwoRows);
+        StartRun(*form);
+        if (c.midRun) {
+            ASSERT_TRUE(boxes_.empty());
+            timeServer_.reset(); // its port now refuses: the clock's next reading fails
+        }
 
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].caption, "Error");
-    EXPECT_EQ(boxes_[0].text, "Atomic clock(s) offline! Pingrove doesn\u00B4t work without them");
-    EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
-    EXPECT_TRUE(form->Terminated());
-    // The program ends as soon as its message loop runs.
-    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    for (QTimer* timer : { form->Timerzeit, form->Timerping, form->Timerbandwidth, form->Timer1, form->Timer2,
-             form->Timerprozesse, form->Timerupdate, form->Timerzeitupdate })
-        EXPECT_FALSE(timer->isActive()) << Text(timer->objectName());
-    EXPECT_EQ(form->timeservers, std::vector<std::string> { twoBytes.HostPort() });
-    EXPECT_EQ(form->clocktime, "");
-    // The run's header is written without a date; the log stays for the next start.
-    const auto lines = TempLogLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "s: Log start - ");
+        // The program ends as soon as its message loop runs (in the middle of
+        // a run, after the clock's reading at its next tick).
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(10000);
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        QCoreApplication::processEvents(); // the closing's own request to end, outside the loop
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].caption, "Error");
+        EXPECT_EQ(boxes_[0].text, "Atomic clock(s) offline! Pingrove doesn\u00B4t work without them");
+        EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
+        EXPECT_TRUE(form->Terminated());
+        for (QTimer* timer : { form->Timerzeit, form->Timerping, form->Timerbandwidth, form->Timer1, form->Timer2,
+                 form->Timerprozesse, form->Timerupdate, form->Timerzeitupdate })
+            EXPECT_FALSE(timer->isActive()) << Text(timer->objectName());
+        EXPECT_EQ(form->clocktime, "");
+        if (!c.midRun) {
+            EXPECT_EQ(form->timeservers, std::vector<std::string> { twoBytes.HostPort() });
+        }
+
+        // No log file; the temporary log holds the whole header, line for
+        // line, and no final line.
+        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+            EXPECT_NE(entry.path().extension(), ".pgr") << entry.path();
+        const std::string bytes = testsupport::ReadWholeFile(TempLog().string());
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+        const auto lines = TempLogLines();
+        ASSERT_EQ(lines.size(), 11u);
+        EXPECT_EQ(lines.front(), c.midRun ? "s: Log start - " + ActualTimeOf(serverTime_).text : "s: Log start - ");
+        EXPECT_EQ(lines.back(), "s: Own Internet IP: 127.0.0.5");
+    }
 }
 
 TEST_F(MonitorFormTest, ConsentPrompt)
@@ -453,8 +527,12 @@ TEST_F(MonitorFormTest, TrayIconCarriesTheTipAndOnlyALeftClickRestores)
 namespace lagmonitor::testing {
 namespace {
 
+// A close that fails keeps the window and the run: the measuring goes on
+// into the same temporary log until a close succeeds, and the log file then
+// ends in the digest of everything.
 TEST_F(MonitorFormTest, ALogThatCannotBeClosedKeepsTheWindowAndTheRun)
 {
+    UseSettings({}, { { "MeasureIntervalMs", "1000" } });
     struct Case {
         const char* name;
         bool abort;
@@ -467,23 +545,139 @@ TEST_F(MonitorFormTest, ALogThatCannotBeClosedKeepsTheWindowAndTheRun)
         std::filesystem::current_path(gone);
         boxes_.clear();
         const auto form = MakeForm({ "Only Adapter --- 192.168.1.20" });
-        form->show();
-        form->Edit2->setText("10.0.0.9");
-        Type(form->Edit3, "4711");
-        form->Button1->click();
+        StartRun(*form);
         std::filesystem::remove(gone);
-        if (c.abort)
-            form->Button3->click();
-        else
-            form->Button4->click();
+        const auto end = [&] {
+            if (c.abort)
+                form->Button3->click();
+            else
+                form->Button4->click();
+        };
+        end();
 
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
         EXPECT_TRUE(form->isVisible());
-        EXPECT_TRUE(std::filesystem::exists(TempLog()));
         EXPECT_EQ(Text(form->Label4->text()), "Running");
+        EXPECT_TRUE(form->Button3->isEnabled());
+        EXPECT_EQ(form->chosenadapter, 1);
+        for (QTimer* timer : { form->Timerping, form->Timerprozesse, form->Timerbandwidth, form->Timerzeit,
+                 form->Timerzeitupdate, form->Timer2 })
+            EXPECT_TRUE(timer->isActive()) << Text(timer->objectName());
+        // The run is measured on, after the failed close's final lines.
+        const auto measuredAfterFailedClose = [&] {
+            const auto lines = TempLogLines();
+            const auto digest = std::find_if(
+                lines.rbegin(), lines.rend(), [](const std::string& l) { return l.rfind("h: ", 0) == 0; });
+            return digest != lines.rend()
+                && std::any_of(lines.rbegin(), digest, [](const std::string& l) { return l.rfind("f: ", 0) == 0; });
+        };
+        ASSERT_TRUE(WaitUntil(measuredAfterFailedClose, 5000));
+
+        // With the folder back, the next close succeeds.
         std::filesystem::current_path(folder_);
+        boxes_.clear();
+        end();
+        EXPECT_TRUE(boxes_.empty());
+        EXPECT_FALSE(std::filesystem::exists(TempLog()));
+        const auto lines = ReadLogFile((folder_ / "4711_1.pgr").string(), platform::settings::Get("LogPassword"));
+        const std::string word = c.abort ? "s: Log aborted - " : "s: Log finished - ";
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], word + ActualTimeOf(serverTime_).text);
+        EXPECT_EQ(lines.back().rfind("h: ", 0), 0u);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), word + ActualTimeOf(serverTime_).text), 2);
+        if (c.abort)
+            EXPECT_EQ(Text(form->Label4->text()), "Inactive");
+        else
+            EXPECT_FALSE(form->isVisible());
+        std::filesystem::remove(folder_ / "4711_1.pgr");
+    }
+}
+
+// An Abort or a Close while a start waits for the IP page (which handles
+// window messages) takes effect once the header is whole: the log file
+// holds the whole header, and no run is left half started.
+TEST_F(MonitorFormTest, AbortOrCloseDuringTheStartWaitsForTheWholeHeader)
+{
+    platform::SetMessagePump([] { QCoreApplication::processEvents(); });
+    struct Case {
+        const char* name;
+        std::function<void(TForm1&)> press;
+        const char* word;
+    };
+    const Case cases[] = {
+        { "abort", [](TForm1& form) { form.Button3->click(); }, "s: Log aborted - " },
+        { "close tool", [](TForm1& form) { form.Button4->click(); }, "s: Log finished - " },
+        { "close box", [](TForm1& form) { form.close(); }, "s: Log finished - " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FormSeams seams;
+        seams.adapters = [] {
+            return std::vector<AdapterRow> { { "A --- 192.168.1.20", 0 }, { "B --- 10.1.1.2", 0 } };
+        };
+        seams.internetIp = [] { return getinternetip(1500); };
+        seams.logtempfile = TempLog();
+        web_->SetSilent(false);
+        TForm1 form(std::move(seams));
+        form.show();
+        Choose(form, 1);
+        form.Edit2->setText("10.0.0.9");
+        Type(form.Edit3, "4711");
+        web_->SetSilent(true); // the IP page now keeps the start waiting
+        QTimer::singleShot(300, &form, [&] { c.press(form); });
+        form.Button1->click();
+
+        EXPECT_FALSE(std::filesystem::exists(TempLog()));
+        const auto lines = ReadLogFile((folder_ / "4711_1.pgr").string(), platform::settings::Get("LogPassword"));
+        ASSERT_EQ(lines.size(), 13u);
+        EXPECT_EQ(lines[0], "s: Log start - " + ActualTimeOf(serverTime_).text);
+        EXPECT_EQ(lines[10], "s: Own Internet IP: n/a");
+        EXPECT_EQ(lines[11], c.word + ActualTimeOf(serverTime_).text);
+        for (QTimer* timer : { form.Timerping, form.Timerprozesse, form.Timerbandwidth, form.Timerzeit,
+                 form.Timerzeitupdate, form.Timer1 })
+            EXPECT_FALSE(timer->isActive()) << Text(timer->objectName());
+        if (std::string(c.word) == "s: Log aborted - ") {
+            EXPECT_EQ(Text(form.Label4->text()), "Inactive");
+            EXPECT_FALSE(form.Button3->isEnabled());
+            EXPECT_FALSE(form.Timer2->isActive());
+        } else {
+            EXPECT_FALSE(form.isVisible());
+        }
+        std::filesystem::remove(folder_ / "4711_1.pgr");
+    }
+    platform::SetMessagePump({});
+}
+
+// The intervals of a run may be shortened by the settings file, down to a
+// second, but never stretched.
+TEST_F(MonitorFormTest, TheSettingsFileMayOnlyShortenTheRunsIntervals)
+{
+    struct Case {
+        const char* measure;
+        const char* clock;
+        int measureMs;
+        int clockMs;
+    };
+    const Case cases[] = {
+        { "2000", "1000", 2000, 1000 },
+        { "30000", "180000", 30000, 180000 },
+        { "86400000", "180001", 30000, 180000 },
+        { "999", "0", 30000, 180000 },
+        { "-5", "2000x", 30000, 180000 },
+        { "99999999999999999999", "", 30000, 180000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.measure) + " / " + c.clock);
         std::filesystem::remove(TempLog());
+        UseSettings({}, { { "MeasureIntervalMs", c.measure }, { "ClockUpdateIntervalMs", c.clock } });
+        const auto form = MakeForm(kTwoRows);
+        StartRun(*form);
+        for (QTimer* timer : { form->Timerping, form->Timerprozesse, form->Timerbandwidth })
+            EXPECT_EQ(timer->interval(), c.measureMs) << Text(timer->objectName());
+        EXPECT_EQ(form->Timerzeitupdate->interval(), c.clockMs);
+        for (QTimer* timer : { form->Timerping, form->Timerprozesse, form->Timerbandwidth, form->Timerzeitupdate })
+            timer->stop();
     }
 }
 

@@ -3,22 +3,24 @@
 // command and the box texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "lagmonitor/irc_post.h"
-#include "lagmonitor/message_texts.h"
-#include "lagmonitor/monitor_clock.h"
-#include "lagmonitor/run_header.h"
-#include "lagmonitor/start_rule.h"
-#include "lagmonitor/time_servers.h"
-#include "lagmonitor/update_check.h"
+#include "lagmonitor/rules/irc_post.h"
+#include "lagmonitor/rules/message_texts.h"
+#include "lagmonitor/rules/monitor_clock.h"
+#include "lagmonitor/rules/run_header.h"
+#include "lagmonitor/rules/start_rule.h"
+#include "lagmonitor/rules/time_servers.h"
+#include "lagmonitor/rules/update_check.h"
 #include "tests/support/env/scoped_env.h"
 #include "tests/support/local_time.h"
 #include "tests/support/servers/daytime_server.h"
+#include "tests/support/servers/scoped_settings.h"
 #include "tests/support/servers/time_server.h"
 
 namespace lagmonitor {
@@ -61,6 +63,9 @@ TEST(StartRuleTest, StartAllowedNeedsTheChosenRowSelectedAValidIpAndAMatchId)
         { "short ip", 2, 2, "1.2.3", "4711", false },
         { "letter in ip", 2, 2, "1.2.3.a", "4711", false },
         { "no match id", 1, 1, "192.168.0.2", "", false },
+        { "match id with a folder", 1, 1, "192.168.0.2", "../x", false },
+        { "match id of seventeen digits", 1, 1, "192.168.0.2", "12345678901234567", false },
+        { "match id of sixteen digits", 1, 1, "192.168.0.2", "1234567890123456", true },
         { "chosen row not selected", 2, 1, "192.168.0.2", "4711", false },
         { "no adapter: button keeps its state", 0, 0, "192.168.0.2", "4711", std::nullopt },
         { "no adapter, nothing entered", 0, 1, "", "", std::nullopt },
@@ -145,6 +150,22 @@ TEST(TimeServersTest, AServerSendingTwoBytesIsAFailureNotTheYear1900)
     ASSERT_TRUE(reading);
     EXPECT_EQ(reading->clock, "08:00:01");
     EXPECT_EQ(servers, std::vector<std::string> { next->HostPort() });
+}
+
+// The built-in list names eleven real hosts (only looked at, never asked):
+// no placeholder of a name that cannot exist.
+TEST(TimeServersTest, TheBuiltInListNamesElevenPublicHosts)
+{
+    testsupport::ScopedSettings none({});
+    const std::vector<std::string> servers = BuiltInTimeServers();
+    ASSERT_EQ(servers.size(), 11u);
+    for (const std::string& host : servers) {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(std::count(servers.begin(), servers.end(), host), 1);
+        EXPECT_NE(host.find('.'), std::string::npos);
+        for (const char* reserved : { ".example", ".test", ".invalid", ".localhost", ".local" })
+            EXPECT_FALSE(host.ends_with(reserved)) << reserved;
+    }
 }
 
 TEST(TimeServersTest, WhenEveryServerFailsTheLastOneStays)

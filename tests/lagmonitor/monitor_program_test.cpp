@@ -20,10 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "lagmonitor/consent.h"
+#include "lagmonitor/rules/consent.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "tests/support/desktop/tray_host.h"
+#include "tests/support/files/file_bytes.h"
 #include "tests/support/files/scratch_folder.h"
 #include "tests/support/process/child_process.h"
 #include "tests/support/process/poll_until.h"
@@ -56,6 +57,9 @@ public:
     Desktop()
         : display_(XOpenDisplay(nullptr))
     {
+        // A key held while a paste waits for the clipboard must not repeat.
+        if (display_)
+            XAutoRepeatOff(display_);
     }
     ~Desktop()
     {
@@ -98,6 +102,29 @@ public:
         const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keyName));
         XTestFakeKeyEvent(display_, code, True, CurrentTime);
         XTestFakeKeyEvent(display_, code, False, 10);
+        XFlush(display_);
+    }
+
+    // Keys pressed together and released in the reverse order ("Control_L", "v").
+    void Chord(const std::vector<const char*>& keyNames)
+    {
+        for (const char* name : keyNames)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XStringToKeysym(name)), True, 10);
+        for (auto name = keyNames.rbegin(); name != keyNames.rend(); ++name)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XStringToKeysym(*name)), False, 10);
+        XFlush(display_);
+    }
+
+    // A click with the button at a point of the window (window coordinates).
+    void ClickAt(Window window, int x, int y, unsigned button)
+    {
+        int rootX = 0;
+        int rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent(display_, button, True, 10);
+        XTestFakeButtonEvent(display_, button, False, 10);
         XFlush(display_);
     }
 
@@ -221,13 +248,16 @@ protected:
         web_ = std::make_unique<testsupport::LoopbackHttpServer>();
         web_->Serve("/gfx/media/pingrove/version.txt", 200, "Version: 1.8\nhttp://127.0.0.9:1/Pingrove.zip");
         web_->Serve("/ip", 200, "<html><body>Your IP: 127.0.0.5</body></html>");
-        settings_ = std::make_unique<testsupport::ScopedSettings>(std::vector<std::pair<std::string, std::string>> {
-            { "MonitorTimeServer1", timeServer_->HostPort() },
+        std::vector<std::pair<std::string, std::string>> settings {
             { "MonitorMediaHost", web_->HostPort() },
             { "IpCheckPageUrl", web_->Url("/ip") },
             { "MonitorLeagueSite", "http://127.0.0.9:1" },
             { "PingTargetHost", "127.0.0.1" },
-        });
+        };
+        // Every time server on loopback: no public name is ever looked up.
+        for (int i = 1; i <= 11; ++i)
+            settings.emplace_back("MonitorTimeServer" + std::to_string(i), timeServer_->HostPort());
+        settings_ = std::make_unique<testsupport::ScopedSettings>(settings);
         ASSERT_TRUE(desktop_.ok());
     }
 
@@ -239,6 +269,15 @@ protected:
     }
 
     static void Set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+
+    // True once the update check (one second after start-up) asked for the version file.
+    bool UpdateCheckDone() const
+    {
+        for (const auto& request : web_->Requests())
+            if (request.target == "/gfx/media/pingrove/version.txt")
+                return true;
+        return false;
+    }
 
     std::string Copy(const char* sub) const { return (folder_ / sub / "Pingrove").string(); }
 
@@ -311,14 +350,7 @@ TEST_F(MonitorProgramTest, MinimisingGoesToTheTrayAndALeftClickBringsItBack)
     std::optional<platform::WindowHandle> window;
     ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 15s));
     // The update check has run (one second after start-up) before the minimise.
-    ASSERT_TRUE(PollUntil(
-        [&] {
-            for (const auto& request : web_->Requests())
-                if (request.target == "/gfx/media/pingrove/version.txt")
-                    return true;
-            return false;
-        },
-        10s));
+    ASSERT_TRUE(PollUntil([&] { return UpdateCheckDone(); }, 10s));
     EXPECT_TRUE(desktop_.TrayIconsOf(monitor.pid()).empty());
 
     std::vector<Window> icons;
@@ -361,6 +393,91 @@ TEST_F(MonitorProgramTest, ADeclinedNoticeEndsTheProgramWithoutItsWindow)
     const auto value = platform::registry::Key::Open(platform::registry::Hive::LocalMachine, lagmonitor::kConsentKey)
                            ->ReadString(lagmonitor::kConsentValue);
     EXPECT_EQ(value, "Declined");
+}
+
+// The user's clipboard and selection, held by the X clipboard tool while
+// the test needs them.
+class Selections {
+public:
+    explicit Selections(fs::path folder)
+        : folder_(std::move(folder))
+    {
+    }
+
+    // Offers text as the clipboard until another program takes it.
+    void Offer(const std::string& text)
+    {
+        const fs::path file = folder_ / "offered.txt";
+        testsupport::WriteWholeFile(file.string(), text);
+        owners_.push_back(std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string> { "xclip", "-quiet", "-selection", "clipboard", file.string() }));
+        PollUntil([&] { return Read("clipboard") == text; }, 5s);
+    }
+
+    // The selection's text ("clipboard" or "primary") as a program that pastes gets it.
+    std::string Read(const std::string& selection)
+    {
+        const fs::path out = folder_ / "read.txt";
+        fs::remove(out);
+        testsupport::ChildProcess reader(
+            { "xclip", "-selection", selection, "-o" }, testsupport::ChildProcess::Options { .output = out });
+        reader.WaitForExit(5s);
+        return fs::exists(out) ? testsupport::ReadWholeFile(out.string()) : std::string();
+    }
+
+private:
+    fs::path folder_;
+    std::vector<std::unique_ptr<testsupport::ChildProcess>> owners_;
+};
+
+// The Match-ID field holds digits only, at most sixteen, whether they are
+// typed (the first character too) or pasted with Ctrl+V from the clipboard;
+// a paste of digits goes in as usual.
+TEST_F(MonitorProgramTest, TheMatchIdTakesOnlyDigitsHoweverTheyComeIn)
+{
+    StartDesktop(false);
+    testsupport::ChildProcess monitor({ Copy("a") });
+    std::optional<platform::WindowHandle> window;
+    ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 15s));
+    ASSERT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(monitor.pid()).empty(); }, 10s));
+    // The update check (one second after start-up) has run: nothing moves the focus later.
+    ASSERT_TRUE(PollUntil([&] { return UpdateCheckDone(); }, 10s));
+
+    // The Match-ID field: the "Settings" group at 24,112, the field at 144,20 in it.
+    const int fieldX = 24 + 144 + 40;
+    const int fieldY = 112 + 20 + 10;
+    desktop_.ClickAt(*window, fieldX, fieldY, 1);
+    Selections selections(folder_);
+    // What the field holds, as the user selects it all (the selection of X).
+    const auto expectField = [&](const std::string& expected) {
+        std::string held;
+        const bool same = PollUntil(
+            [&] {
+                desktop_.Chord({ "Control_L", "a" });
+                held = selections.Read("primary");
+                return held == expected;
+            },
+            5s);
+        desktop_.Press("End");
+        return same ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the field holds " << held;
+    };
+
+    for (const char* key : { "slash", "9", "a", "8" })
+        desktop_.Press(key);
+    EXPECT_TRUE(expectField("98"));
+
+    for (const char* pasted : { "/9876543", "a/b", "../x", "12\n" }) {
+        SCOPED_TRACE(pasted);
+        selections.Offer(pasted);
+        desktop_.Chord({ "Control_L", "v" });
+        EXPECT_TRUE(expectField("98"));
+    }
+    selections.Offer("4711");
+    desktop_.Chord({ "Control_L", "v" });
+    EXPECT_TRUE(expectField("984711"));
+    selections.Offer("12345678901234567890");
+    desktop_.Chord({ "Control_L", "v" });
+    EXPECT_TRUE(expectField("9847111234567890"));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <stdexcept>
@@ -27,7 +29,14 @@ public:
         Exec("sysctl -q -w net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1");
         Ip("link set lo up");
     }
-    ~NetNamespace() { std::system(("ip netns del " + name_).c_str()); }
+    ~NetNamespace()
+    {
+        std::system(("ip netns del " + name_).c_str());
+        if (!etc_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(etc_, ignored);
+        }
+    }
     NetNamespace(const NetNamespace&) = delete;
     NetNamespace& operator=(const NetNamespace&) = delete;
 
@@ -37,6 +46,15 @@ public:
     void Ip(const std::string& arguments) const { Shell("ip -n " + name_ + " " + arguments); }
     // A command run inside the namespace (sysctl and the like).
     void Exec(const std::string& command) const { Shell("ip netns exec " + name_ + " " + command); }
+
+    // The resolver configuration of the programs run with "ip netns exec",
+    // which puts the files of /etc/netns/<namespace> over those of /etc.
+    void UseResolver(const std::string& configuration)
+    {
+        etc_ = std::filesystem::path("/etc/netns") / name_;
+        std::filesystem::create_directories(etc_);
+        std::ofstream(etc_ / "resolv.conf") << configuration;
+    }
 
     // Runs fn on a thread that has joined the namespace, and waits for it.
     void Within(const std::function<void()>& fn) const
@@ -66,6 +84,7 @@ private:
     }
 
     std::string name_;
+    std::filesystem::path etc_;
 };
 
 } // namespace lagmonitor::test

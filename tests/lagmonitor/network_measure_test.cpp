@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "lagmonitor/adapter_list.h"
-#include "lagmonitor/bandwidth.h"
-#include "lagmonitor/internet_ip.h"
+#include "lagmonitor/measure/adapter_list.h"
+#include "lagmonitor/measure/bandwidth.h"
+#include "lagmonitor/measure/internet_ip.h"
 #include "net_namespace.h"
 #include "platform/ip_helper.h"
 #include "tests/support/env/scoped_env.h"

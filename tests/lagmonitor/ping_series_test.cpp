@@ -1,4 +1,4 @@
-#include "lagmonitor/ping_series.h"
+#include "lagmonitor/measure/ping_series.h"
 
 #include <gtest/gtest.h>
 

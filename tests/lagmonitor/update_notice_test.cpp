@@ -103,6 +103,39 @@ TEST_F(UpdateNoticeTest, TheNoticesButtonsOpenTheAddressesAndCloseTheProgram)
     EXPECT_TRUE(std::filesystem::exists(folder_ / "log1.pgr"));
 }
 
+// The download address comes from a plain-HTTP answer: only a web address
+// reaches the desktop's opener; anything else opens the forum page.
+TEST_F(UpdateNoticeTest, StartDownloadOpensOnlyAWebAddress)
+{
+    const std::string forum = "http://127.0.0.9:1/de/forum/1535/120987/";
+    struct Case {
+        const char* name;
+        const char* address;
+        std::string opened;
+    };
+    const Case cases[] = {
+        { "http", "http://127.0.0.9:1/Pingrove19.zip", "http://127.0.0.9:1/Pingrove19.zip" },
+        { "https, blanks and a line feed around it", "  HTTPS://127.0.0.9:1/P.zip\r\n", "HTTPS://127.0.0.9:1/P.zip" },
+        { "local file", "file:///etc/passwd", forum },
+        { "local path", "/usr/bin/xterm", forum },
+        { "other scheme", "javascript:alert(1)", forum },
+        { "scheme alone", "http://", forum },
+        { "two lines", "http://127.0.0.9:1/a\n/usr/bin/xterm", forum },
+        { "empty", "", forum },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web_->Serve("/gfx/media/pingrove/version.txt", 200, std::string("Version: 1.9\n") + c.address);
+        opened_.clear();
+        Windows windows = Start();
+        windows.form1->TimerupdateTimer();
+        ASSERT_TRUE(windows.form2->isVisible());
+        windows.form2->Button1->click();
+        EXPECT_EQ(opened_, std::vector<std::string> { c.opened });
+        windows.form2->hide();
+    }
+}
+
 TEST_F(UpdateNoticeTest, AFailedCheckTellsTheUserAndOpensTheForum)
 {
     struct Case {

@@ -1,4 +1,4 @@
-#include "lagmonitor/run_header.h"
+#include "lagmonitor/rules/run_header.h"
 
 namespace lagmonitor {
 

@@ -1,4 +1,4 @@
-#include "lagmonitor/protection.h"
+#include "lagmonitor/core/protection.h"
 
 #include <utility>
 

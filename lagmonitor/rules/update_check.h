@@ -18,6 +18,12 @@ VersionFile ParseVersionFile(std::string_view body);
 // True when the version named is exactly this program's ("Version: 1.8").
 bool IsCurrentVersion(const VersionFile& file);
 
+// The address "Start download" opens: the version file's download address,
+// trimmed, when it is an http or https address; else the forum page. The
+// address comes from a plain-HTTP answer, so nothing else reaches the
+// desktop's opener.
+std::string DownloadAddress(std::string_view downloadurl);
+
 // The version file's address on the league's media server (setting
 // "MonitorMediaHost", which may carry a port).
 std::string VersionFileUrl();

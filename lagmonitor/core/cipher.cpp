@@ -1,11 +1,11 @@
-#include "lagmonitor/cipher.h"
+#include "lagmonitor/core/cipher.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "lagmonitor/blowfish_tables.h"
-#include "lagmonitor/stream_errors.h"
+#include "lagmonitor/core/blowfish_tables.h"
+#include "lagmonitor/core/stream_errors.h"
 
 namespace lagmonitor {
 namespace {

@@ -1,4 +1,4 @@
-#include "lagmonitor/internet_ip.h"
+#include "lagmonitor/measure/internet_ip.h"
 
 #include "platform/ascii_text.h"
 #include "platform/http_client.h"

@@ -1,7 +1,7 @@
-#include "lagmonitor/log_writer.h"
+#include "lagmonitor/measure/log_writer.h"
 
-#include "lagmonitor/cipher.h"
-#include "lagmonitor/coder_decoder.h"
+#include "lagmonitor/core/cipher.h"
+#include "lagmonitor/core/coder_decoder.h"
 #include "platform/codec.h"
 #include "platform/settings.h"
 
@@ -191,15 +191,27 @@ void LogWriter::addtofile(std::string_view message, std::string_view prefix)
             throw LogFileError("Cannot create file \"" + logtempfile_.string() + "\". " + SystemReason(errno));
     }
     FileHandle file(::open(logtempfile_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-    if (file.get() < 0)
+    struct stat before { };
+    if (file.get() < 0 || ::fstat(file.get(), &before) != 0)
         throw LogFileError("I/O error: " + SystemReason(errno));
     std::string plain(prefix);
     if (prefix != kStatusPrefix)
         plain += clocktime_() + " - ";
     plain += message;
     const std::string stored = encryption(plain) + "\r\n";
-    if (!WriteAll(file.get(), stored) || !file.Close())
-        throw LogFileError("I/O error: " + SystemReason(errno));
+    // A line reaches the log whole or not at all: a write cut short (full
+    // disk, file size limit) is taken back, or the next line would be read
+    // as part of this one.
+    if (!WriteAll(file.get(), stored)) {
+        const int error = errno;
+        while (::ftruncate(file.get(), before.st_size) != 0 && errno == EINTR) { }
+        throw LogFileError("I/O error: " + SystemReason(error));
+    }
+    if (!file.Close()) {
+        const int error = errno;
+        while (::truncate(logtempfile_.c_str(), before.st_size) != 0 && errno == EINTR) { }
+        throw LogFileError("I/O error: " + SystemReason(error));
+    }
 }
 
 void LogWriter::hashcheck(const ClosingHooks& hooks)

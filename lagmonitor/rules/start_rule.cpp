@@ -1,4 +1,4 @@
-#include "lagmonitor/start_rule.h"
+#include "lagmonitor/rules/start_rule.h"
 
 #include <algorithm>
 
@@ -12,12 +12,18 @@ bool validip(std::string_view text)
     return dots == 3 && digits_and_dots && text != kPlaceholderIp;
 }
 
+bool ValidMatchId(std::string_view text)
+{
+    return !text.empty() && text.size() <= static_cast<std::size_t>(kMatchIdMaxLength)
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::optional<bool> StartAllowed(
     int chosenadapter, int selected_row, std::string_view opponent_ip, std::string_view match_id)
 {
     if (chosenadapter < 1)
         return std::nullopt;
-    return selected_row == chosenadapter && validip(opponent_ip) && !match_id.empty();
+    return selected_row == chosenadapter && validip(opponent_ip) && ValidMatchId(match_id);
 }
 
 } // namespace lagmonitor

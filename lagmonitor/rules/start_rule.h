@@ -14,6 +14,9 @@ inline constexpr int kMatchIdMaxLength = 16;
 // Nothing more: no ranges and no empty groups are tested ("..." passes).
 bool validip(std::string_view text);
 
+// A Match-ID that can name a run and its log file: one to sixteen digits.
+bool ValidMatchId(std::string_view text);
+
 // The button's new state, or none when no adapter is chosen (then the button
 // keeps its state). selected_row is the list's selected row, 1-based, 0 for none.
 std::optional<bool> StartAllowed(

@@ -1,4 +1,4 @@
-#include "lagmonitor/monitor_clock.h"
+#include "lagmonitor/rules/monitor_clock.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "lagmonitor/bandwidth.h"
+#include "lagmonitor/measure/bandwidth.h"
 
 #include "platform/concat.h"
 #include "platform/decimal_separator.h"

@@ -1,6 +1,6 @@
-#include "lagmonitor/consent.h"
+#include "lagmonitor/rules/consent.h"
 
-#include "lagmonitor/message_texts.h"
+#include "lagmonitor/rules/message_texts.h"
 #include "platform/registry.h"
 
 namespace lagmonitor {

@@ -1,6 +1,6 @@
-#include "lagmonitor/time_servers.h"
+#include "lagmonitor/rules/time_servers.h"
 
-#include "lagmonitor/monitor_clock.h"
+#include "lagmonitor/rules/monitor_clock.h"
 #include "platform/clock.h"
 #include "platform/date_time_text.h"
 #include "platform/settings.h"

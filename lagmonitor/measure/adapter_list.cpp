@@ -1,4 +1,4 @@
-#include "lagmonitor/adapter_list.h"
+#include "lagmonitor/measure/adapter_list.h"
 
 #include "platform/ip_helper.h"
 

@@ -1,9 +1,9 @@
-#include "lagmonitor/coder_decoder.h"
+#include "lagmonitor/core/coder_decoder.h"
 
 #include <utility>
 
-#include "lagmonitor/rtl_random.h"
-#include "lagmonitor/scramble_settings.h"
+#include "lagmonitor/core/rtl_random.h"
+#include "lagmonitor/core/scramble_settings.h"
 
 namespace lagmonitor {
 namespace {

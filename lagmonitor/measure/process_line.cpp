@@ -1,4 +1,4 @@
-#include "lagmonitor/process_line.h"
+#include "lagmonitor/measure/process_line.h"
 
 #include "platform/process_list.h"
 

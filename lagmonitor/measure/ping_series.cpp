@@ -1,4 +1,4 @@
-#include "lagmonitor/ping_series.h"
+#include "lagmonitor/measure/ping_series.h"
 
 #include "platform/concat.h"
 #include "platform/message_pump.h"

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "lagmonitor/protection.h"
+#include "lagmonitor/core/protection.h"
 
 // Hash classes that turn passwords into cipher keys.
 namespace lagmonitor {

@@ -1,4 +1,4 @@
-#include "lagmonitor/message_texts.h"
+#include "lagmonitor/rules/message_texts.h"
 
 #include "platform/settings.h"
 

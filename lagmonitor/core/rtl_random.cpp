@@ -1,4 +1,4 @@
-#include "lagmonitor/rtl_random.h"
+#include "lagmonitor/core/rtl_random.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "lagmonitor/streams.h"
+#include "lagmonitor/core/streams.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include "lagmonitor/stream_errors.h"
+#include "lagmonitor/core/stream_errors.h"
 
 namespace lagmonitor {
 

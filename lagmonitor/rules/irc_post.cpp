@@ -1,4 +1,4 @@
-#include "lagmonitor/irc_post.h"
+#include "lagmonitor/rules/irc_post.h"
 
 namespace lagmonitor {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "lagmonitor/hash.h"
-#include "lagmonitor/protection.h"
-#include "lagmonitor/streams.h"
+#include "lagmonitor/core/hash.h"
+#include "lagmonitor/core/protection.h"
+#include "lagmonitor/core/streams.h"
 
 // Block ciphers keyed from passwords, and their file coder.
 namespace lagmonitor {
