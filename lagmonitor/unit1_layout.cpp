@@ -129,7 +129,6 @@ void TForm1::BuildComponents()
     Edit3 = new QLineEdit(GroupBox2);
     named(Edit3, "Edit3")->setGeometry(144, 20, 129, 21);
     Edit3->setMaxLength(kMatchIdMaxLength);
-    Edit3->installEventFilter(this);
     Label1 = new QLabel("IP (from opponent):", GroupBox2);
     named(Label1, "Label1")->setGeometry(16, 56, 120, 17);
     Edit2 = new QLineEdit(QString::fromStdString(std::string(kPlaceholderIp)), GroupBox2);
