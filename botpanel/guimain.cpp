@@ -8,6 +8,7 @@
 #include "common/suite_web.h"
 #include "platform/clock.h"
 #include "platform/date_time_text.h"
+#include "platform/forms/caption_fit.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/open_dialog.h"
 #include "platform/settings.h"
@@ -71,6 +72,7 @@ TVennickMainGUI::TVennickMainGUI(std::filesystem::path programFolder, QWidget* p
     FillColorBoxes();
     ReadSettings(Reading::StartUp);
     ColorBox1Change();
+    platform::forms::FitTexts(this);
 }
 
 TVennickMainGUI::~TVennickMainGUI() = default;
