@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/concat.h"
 #include "platform/date_time_text.h"
+#include "platform/forms/caption_fit.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/open_dialog.h"
 #include "platform/settings.h"
@@ -72,6 +73,7 @@ TVennickMainGUI::TVennickMainGUI(std::filesystem::path programFolder, QWidget* p
     FillColorBoxes();
     ReadSettings(Reading::StartUp);
     ColorBox1Change();
+    platform::forms::FitTexts(this);
 }
 
 TVennickMainGUI::~TVennickMainGUI() = default;

@@ -2,6 +2,8 @@
 # process (the same user and, where kernel.yama.ptrace_scope is 1 or more,
 # CAP_SYS_PTRACE). An install run as root gives it to the programs that
 # open the game's memory; any other install leaves it out without a word.
+# The component "TracingRight" holds only this step, so a user's own install
+# can be followed by it alone as root.
 function(suite_install_tracing_right target destination)
   if(NOT TARGET ${target})
     return()
@@ -18,5 +20,5 @@ function(suite_install_tracing_right target destination)
         message(WARNING \"Could not give the tracing right to \${_program}\")
       endif()
     endif()
-  ")
+  " COMPONENT TracingRight)
 endfunction()

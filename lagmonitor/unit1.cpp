@@ -29,6 +29,7 @@
 #include "lagmonitor/rules/start_rule.h"
 #include "lagmonitor/rules/update_check.h"
 #include "lagmonitor/unit2.h"
+#include "platform/forms/caption_fit.h"
 #include "platform/forms/message_box.h"
 #include "platform/settings.h"
 #include "platform/shell.h"
@@ -108,6 +109,7 @@ void TForm1::FormCreate()
     StatusPanels[1]->setText("Version: 1.8 - International");
     StatusPanels[2]->setText("by Ostrevane for the Varlo league");
     StatusPanels[3]->setText(Q(platform::settings::Get("MonitorContactMail")));
+    platform::forms::FitTexts(this);
 
     setWindowTitle(kCaption);
     QApplication::setApplicationName(kCaption);

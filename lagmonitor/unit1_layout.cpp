@@ -186,7 +186,12 @@ void TForm1::BuildComponents()
     for (int i = 0; i < 4; ++i) {
         StatusPanels[i] = new QLabel(StatusBar1);
         StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i + 1));
-        StatusPanels[i]->setFixedWidth(widths[i]);
+        // The last panel reaches the end of the bar, as the system's status
+        // bar draws it.
+        if (i < 3)
+            StatusPanels[i]->setFixedWidth(widths[i]);
+        else
+            StatusPanels[i]->setMinimumWidth(widths[i]);
         StatusBar1->addWidget(StatusPanels[i], i == 3 ? 1 : 0);
     }
     StatusBar1->setGeometry(0, kClientHeight - 20, kClientWidth, 20);

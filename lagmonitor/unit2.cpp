@@ -10,6 +10,7 @@
 #include "lagmonitor/rules/message_texts.h"
 #include "lagmonitor/rules/update_check.h"
 #include "lagmonitor/unit1.h"
+#include "platform/forms/caption_fit.h"
 #include "platform/forms/message_box.h"
 #include "platform/http_client.h"
 #include "platform/shell.h"
@@ -53,6 +54,7 @@ TForm2::TForm2(TForm1* form1, QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+    platform::forms::FitTexts(this);
 }
 
 void TForm2::updatecheck()
@@ -99,6 +101,7 @@ void TForm2::FormShow()
     setWindowTitle(kNoticeCaption);
     QApplication::setApplicationName(kNoticeCaption);
     Label1->setText(QString::fromStdString("New Pingrove Version available: " + newversion));
+    platform::forms::FitCaption(Label1);
 }
 
 void TForm2::Button1Click()

@@ -1,6 +1,7 @@
 #include "launcher/about_box.h"
 
 #include "launcher/links.h"
+#include "platform/forms/caption_fit.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -85,6 +86,7 @@ TForm4::TForm4(QWidget* owner, const std::string& programVersion)
         clickable->setCursor(Qt::PointingHandCursor);
         clickable->installEventFilter(this);
     }
+    platform::forms::FitTexts(this);
 }
 
 void TForm4::Button1Click()

@@ -96,6 +96,7 @@ TForm1::TForm1(std::unique_ptr<EditionFeatures> edition, QWidget* parent)
     FillBoxes();
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    platform::forms::FitTexts(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -138,11 +139,9 @@ void TForm1::BuildComponents()
     Button1 = new QPushButton("Install Patch", client);
     Button1->setObjectName("Button1");
     Button1->setGeometry(kButtonsLeft, 234, kButtonWidth, 25);
-    platform::forms::FitCaption(Button1);
     Button2 = new QPushButton("Remove Patch", client);
     Button2->setObjectName("Button2");
     Button2->setGeometry(kButtonsLeft + kButtonWidth + 2, 234, kButtonWidth, 25);
-    platform::forms::FitCaption(Button2);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
@@ -394,6 +393,7 @@ std::string TForm1::BoxText(ChoiceBox box) const
 void TForm1::SetStatusLine(const std::string& text)
 {
     statusText_->setText(QString::fromStdString(text));
+    platform::forms::FitCaption(statusText_);
 }
 
 void TForm1::SetButtonsEnabled(bool install, bool remove)

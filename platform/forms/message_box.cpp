@@ -1,10 +1,32 @@
 #include "platform/forms/message_box.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace platform::forms {
 namespace {
+
+// The window manager draws the caption in its own bold font beside the
+// frame's icon and its three buttons: a box narrower than that shows it cut
+// ("Har…et07"). The caption in the box's font made bold (no narrower than the
+// usual title fonts) and the room that openbox's default theme takes for the
+// icon, the buttons and their padding.
+constexpr int kTitleBarRoom = 112;
+
+void MakeRoomForCaption(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+        grid->columnCount());
+}
 
 std::function<BoxAnswer(const BoxRequest&)>& Handler()
 {
@@ -55,6 +77,7 @@ BoxAnswer ShowBox(QWidget* owner, const BoxRequest& request)
         box.setEscapeButton(QMessageBox::No);
         break;
     }
+    MakeRoomForCaption(box);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return BoxAnswer::Ok;

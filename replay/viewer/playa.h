@@ -46,6 +46,14 @@ extern SDL_Event event;
 // audio device, and sets the window title; false at the first step that fails.
 bool init();
 
+// SDL with every subsystem; the audio part may fail alone, for open_audio().
+bool init_sdl();
+
+// The mixer at 22050 Hz, 16-bit stereo, chunks of 4096 samples. When no sound
+// device opens, SDL's silent dummy driver instead, said once on standard
+// error; false only when even that fails.
+bool open_audio();
+
 // Loads the pitch, the ball and the font at both sizes from the current
 // folder; false when the pitch or the font is missing.
 bool load_files();

@@ -24,11 +24,6 @@ SDL_Event event;
 
 namespace {
 
-constexpr int kAudioRate = 22050;
-constexpr Uint16 kAudioFormat = AUDIO_S16LSB;
-constexpr int kAudioChannels = 2;
-constexpr int kAudioChunk = 4096;
-
 void free_surface(SDL_Surface*& surface)
 {
     SDL_FreeSurface(surface);
@@ -39,14 +34,14 @@ void free_surface(SDL_Surface*& surface)
 
 bool init()
 {
-    if (SDL_Init(SDL_INIT_EVERYTHING) == -1)
+    if (!init_sdl())
         return false;
     screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, SDL_SWSURFACE);
     if (screen == nullptr)
         return false;
     if (TTF_Init() == -1)
         return false;
-    if (Mix_OpenAudio(kAudioRate, kAudioFormat, kAudioChannels, kAudioChunk) == -1)
+    if (!open_audio())
         return false;
     SDL_WM_SetCaption("ReelwickPlayer V2 Testversion", nullptr);
     return true;

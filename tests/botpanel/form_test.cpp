@@ -11,6 +11,7 @@
 #include "platform/shell.h"
 #include "tests/support/files/file_bytes.h"
 #include "tests/support/files/small_disk.h"
+#include "tests/support/qt/clipped_texts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,6 +98,15 @@ TEST_F(FormTest, WithoutSettingsFileStartsWithDefaultsAndLoadUnchecksCrosses)
     std::array<bool, 12> withoutCrosses = allButDemo;
     withoutCrosses[4] = false;
     EXPECT_EQ(Checked(*form), withoutCrosses);
+}
+
+// Every label, caption and check box shows whole in the font the panel
+// really uses.
+TEST_F(FormTest, EveryTextShowsWhole)
+{
+    auto form = MakeForm();
+    form->show();
+    EXPECT_EQ(testsupport::ClippedTexts(form.get()), std::vector<std::string> {});
 }
 
 TEST_F(FormTest, StartUpWithoutIpPageLeavesExternalIpEmptyAndShowsNothing)

@@ -27,6 +27,7 @@
 #include "platform/registry.h"
 #include "platform/settings.h"
 #include "tests/support/files/file_bytes.h"
+#include "tests/support/qt/clipped_texts.h"
 
 namespace lagmonitor::testing {
 namespace {
@@ -103,6 +104,24 @@ TEST_F(MonitorFormTest, OneAdapterRowGivesTheCompactLayout)
     EXPECT_TRUE(form->Button2->isHidden());
     EXPECT_TRUE(form->Button6->isHidden());
     EXPECT_TRUE(form->ListBox1->item(0)->isSelected());
+}
+
+// Every label, caption and status panel shows whole in the font the window
+// really draws with, in both layouts; the last panel reaches the end of the
+// bar ("E-Mail: p" was all it showed).
+TEST_F(MonitorFormTest, EveryTextShowsWhole)
+{
+    for (const std::vector<std::string>& rows : { kTwoRows, std::vector<std::string> { "Only --- 127.0.0.5" } }) {
+        SCOPED_TRACE(rows.size());
+        const auto form = MakeForm(rows, "127.0.0.5");
+        form->show();
+        ASSERT_TRUE(WaitUntil([&] { return form->isVisible(); }, 5000));
+        EXPECT_EQ(testsupport::ClippedTexts(form.get()), std::vector<std::string> {});
+        const QLabel* contact = form->StatusPanels[3];
+        EXPECT_EQ(Text(contact->text()), "E-Mail: pingrove@varlo-league.example");
+        EXPECT_GE(contact->geometry().right(), form->StatusBar1->width() - 16);
+        EXPECT_EQ(form->StatusPanels[0]->width(), 125) << "the fixed panels keep their widths";
+    }
 }
 
 TEST_F(MonitorFormTest, StartRuleAsAUserEntersTheInputs)

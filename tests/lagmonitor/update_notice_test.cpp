@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "tests/support/qt/clipped_texts.h"
+
 namespace lagmonitor::testing {
 namespace {
 
@@ -61,6 +63,8 @@ TEST_F(UpdateNoticeTest, TheVersionFileDecidesWhetherTheNoticeReplacesTheWindow)
             EXPECT_EQ(Text(windows.form2->windowTitle()), "Pingrove - Update available");
             EXPECT_EQ(Text(QApplication::applicationName()), "Pingrove - Update available");
             EXPECT_EQ(Text(windows.form2->Label1->text()), c.label);
+            // "Version: 1.9" was cut to "Version: 1".
+            EXPECT_EQ(testsupport::ClippedTexts(windows.form2.get()), std::vector<std::string> {});
         }
         EXPECT_TRUE(boxes_.empty());
         windows.form2->hide();

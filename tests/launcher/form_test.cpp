@@ -11,6 +11,7 @@
 #include "tests/launcher/launcher_tree.h"
 #include "tests/support/env/scoped_env.h"
 #include "tests/support/process/child_process.h"
+#include "tests/support/qt/clipped_texts.h"
 #include "tests/support/qt/test_application.h"
 #include "tests/support/qt/wait_until.h"
 #include "tests/support/servers/loopback_http_server.h"
@@ -504,6 +505,18 @@ TEST_F(LauncherFormTest, TheAboutBoxShowsTheApplicationsPicture)
     auto form = MakeForm();
     TForm4 box(form.get(), "1.1.7.0");
     EXPECT_FALSE(box.ProgramIcon->pixmap().isNull());
+}
+
+// Every label and caption of the main window and the About box shows whole
+// in the font they really use.
+TEST_F(LauncherFormTest, EveryTextShowsWhole)
+{
+    auto form = MakeForm();
+    form->show();
+    EXPECT_EQ(testsupport::ClippedTexts(form.get()), std::vector<std::string> {});
+    TForm4 box(form.get(), "1.1.7.0");
+    box.show();
+    EXPECT_EQ(testsupport::ClippedTexts(&box), std::vector<std::string> {});
 }
 
 // The buttons' font often stands in for a wider one; no caption is clipped

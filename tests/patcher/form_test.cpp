@@ -2,6 +2,7 @@
 
 #include "platform/forms/message_box.h"
 #include "platform/shell.h"
+#include "tests/support/qt/clipped_texts.h"
 #include "tests/support/servers/scoped_settings.h"
 
 #include <QComboBox>
@@ -131,6 +132,23 @@ TEST_F(QuayletForm, TypingAndEnterKeepTheCaseTyped)
         Type(box, c.typed);
         QTest::keyClick(box->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(Text(box->currentText()), c.shown) << c.box << " " << c.typed;
+    }
+}
+
+// Every label, caption and status line shows whole in the font the form
+// really uses (the patched status line: the run's test).
+TEST_F(QuayletForm, EveryTextShowsWhole)
+{
+    for (bool full : { true, false }) {
+        SCOPED_TRACE(full ? "1.52" : "1.11");
+        const auto form = full ? MakeFullForm() : MakeReducedForm();
+        form->show();
+        EXPECT_EQ(testsupport::ClippedTexts(form.get()), std::vector<std::string> {});
+        // The longer status line of a run waiting for the game.
+        form->Button1->click();
+        ASSERT_TRUE(WaitUntil([&] { return form->StatusText() == PatchRun::kWaitingStatus; }, 5000));
+        EXPECT_EQ(testsupport::ClippedTexts(form.get()), std::vector<std::string> {});
+        form->Button2->click();
     }
 }
 

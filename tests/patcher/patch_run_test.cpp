@@ -4,6 +4,7 @@
 #include "platform/forms/message_box.h"
 #include "platform/message_pump.h"
 #include "tests/support/game/game_standin_driver.h"
+#include "tests/support/qt/clipped_texts.h"
 #include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/scoped_settings.h"
 #include "zip_readers.h"
@@ -97,6 +98,7 @@ TEST_F(PatchRunTest, WaitsForTheGameThenKeepsTheChosenValues)
         ASSERT_TRUE(WaitUntil([&] { return Patched(*form); }, 5000));
         EXPECT_EQ(Text(form->StatusText()),
             "Patched to: Stadium: default, Difficulty: default, Speed: Faster, Length: not yet available");
+        EXPECT_EQ(testsupport::ClippedTexts(form.get()), std::vector<std::string> {}) << "the longest status line";
         EXPECT_FALSE(form->Button1->isEnabled());
         EXPECT_TRUE(form->Button2->isEnabled());
 

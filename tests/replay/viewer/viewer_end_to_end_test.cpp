@@ -25,6 +25,7 @@
 
 #include "platform/window.h"
 #include "replay/demo_reader.h"
+#include "replay/demo_writer.h"
 #include "replay/recorder/recorder_addresses.h"
 #include "tests/replay/recorder/recorder_process.h"
 #include "tests/support/game/game_standin_driver.h"
@@ -38,18 +39,37 @@ using recordertest::WaitUntil;
 constexpr const char* kCaption = "ReelwickPlayer V2 Testversion";
 constexpr std::uint32_t kFirstPlayerColor = 0x921111;
 
+enum class Sound {
+    // SDL's silent driver chosen, as the test script does for every test.
+    DummyDriver,
+    // No driver chosen and no sound device to be found, wherever the test
+    // runs: no sound server, no ALSA device, no OSS device.
+    NoDevice,
+};
+
 // The real viewer started in `folder`, its console output kept beside it.
 class ViewerProcess {
 public:
-    ViewerProcess(const fs::path& folder, bool dummyVideo)
+    ViewerProcess(const fs::path& folder, bool dummyVideo, Sound sound = Sound::DummyDriver)
         : errors_(folder.parent_path() / "viewer.err")
     {
+        const fs::path nothing = folder.parent_path() / "no-sound-device";
+        const fs::path emptyAlsaConfig = folder.parent_path() / "alsa.conf";
+        if (sound == Sound::NoDevice)
+            std::ofstream(emptyAlsaConfig).flush();
         pid_ = ::fork();
         if (pid_ == 0) {
             if (::chdir(folder.c_str()) != 0)
                 ::_exit(126);
             std::freopen(errors_.c_str(), "w", stderr);
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (sound == Sound::DummyDriver) {
+                ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            } else {
+                ::unsetenv("SDL_AUDIODRIVER");
+                ::setenv("PULSE_SERVER", ("unix:" + nothing.string()).c_str(), 1);
+                ::setenv("ALSA_CONFIG_PATH", emptyAlsaConfig.c_str(), 1);
+                ::setenv("AUDIODEV", nothing.c_str(), 1);
+            }
             if (dummyVideo)
                 ::setenv("SDL_VIDEODRIVER", "dummy", 1);
             else
@@ -245,7 +265,57 @@ TEST_F(ViewerEndToEndTest, FollowsTheDemoTheRecorderWrites)
     // Closing the window ends the viewer cleanly.
     viewer.Signal(SIGTERM);
     EXPECT_EQ(viewer.WaitForExit(10s), 0) << viewer.Errors();
+    EXPECT_EQ(viewer.Errors().find("no sound device"), std::string::npos) << "the chosen driver opened";
     recorder.Stop();
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A machine without sound (CI's is one) still replays, in silence, and says
+// so once; goals, whose sound would play, change nothing else.
+TEST_F(ViewerEndToEndTest, ReplaysInSilenceWithoutASoundDevice)
+{
+    {
+        auto demo = replay::DemoWriter::Create((folder_ / "Match.f07d").string());
+        ASSERT_TRUE(demo);
+        replay::DemoHeader header;
+        header.hostName = "Anna";
+        header.clientName = "Bert";
+        ASSERT_TRUE(demo->WriteHeader(header));
+        for (int clock = 600; clock < 620; ++clock) {
+            replay::DemoRecord record;
+            record.clock = clock;
+            record.homeGoals = clock < 610 ? 0 : 1;
+            record.homeTeamId = 3;
+            record.awayTeamId = 5;
+            ASSERT_TRUE(demo->AppendRecord(record));
+        }
+    }
+    ViewerProcess viewer(folder_, false, Sound::NoDevice);
+    std::optional<platform::WindowHandle> window;
+    ASSERT_TRUE(WaitUntil([&] { return (window = platform::FindWindow(std::nullopt, kCaption)).has_value(); }))
+        << viewer.Errors();
+    EXPECT_TRUE(WaitUntil([&] {
+        const Screenshot shot(*window);
+        return shot.valid() && shot.At(20, 420) == 0x267A2Cu && shot.At(780, 580) == 0x079D07u;
+    })) << "the pitch and the green lamp of a running replay";
+    // The goal comes after 10 frames of 200 ms, the end after 20.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const Screenshot shot(*window);
+            return shot.valid() && shot.At(780, 580) == 0xE22020u;
+        },
+        60s))
+        << "the end of the demo";
+    viewer.Signal(SIGTERM);
+    EXPECT_EQ(viewer.WaitForExit(10s), 0) << viewer.Errors();
+    EXPECT_EQ(Occurrences(viewer.Errors(), "ReelwickPlayer: no sound device"), 1u) << viewer.Errors();
 }
 
 TEST_F(ViewerEndToEndTest, MissingDemoEndsWithAMessageAndStatusOne)
