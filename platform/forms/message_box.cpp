@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSpacerItem>
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform::forms {
 namespace {
@@ -26,6 +31,27 @@ void MakeRoomForCaption(QMessageBox& box)
     const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
         grid->columnCount());
+}
+
+// A box's text comes in lines that its writer broke by hand. Qt wraps any
+// text wider than 500 pixels, which cuts such lines once more in the middle
+// ("of" / "any kind."); the box grows instead to show each line on one row,
+// as wide as three quarters of the screen, and only a longer line wraps.
+void MakeRoomForLines(QMessageBox& box, const QString& text)
+{
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    if (label == nullptr)
+        return;
+    // Widths in fractions of a pixel: a line a fraction wider than its
+    // rounded width would wrap.
+    const QFontMetricsF metrics(label->font());
+    qreal widest = 0;
+    for (const QString& line : text.split('\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const QScreen* screen = box.screen();
+    const int needed = static_cast<int>(std::ceil(widest)) + 1;
+    const int limit = screen != nullptr ? screen->availableGeometry().width() * 3 / 4 : needed;
+    label->setMinimumWidth(std::min(needed, limit));
 }
 
 std::function<BoxAnswer(const BoxRequest&)>& Handler()
@@ -78,6 +104,7 @@ BoxAnswer ShowBox(QWidget* owner, const BoxRequest& request)
         break;
     }
     MakeRoomForCaption(box);
+    MakeRoomForLines(box, box.text());
     switch (box.exec()) {
     case QMessageBox::Ok:
         return BoxAnswer::Ok;

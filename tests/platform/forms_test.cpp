@@ -9,15 +9,18 @@
 #include "tests/support/x/window_manager.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -292,6 +295,38 @@ protected:
         return width;
     }
 
+    // How a shown box lays out its text: the rows its label draws at the
+    // label's width, the rows the text has, and the box's frame width.
+    struct TextRows {
+        int drawn = 0;
+        int lines = 0;
+        int boxWidth = 0;
+    };
+    static TextRows ShownTextRows(const std::string& text)
+    {
+        TextRows rows;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible())
+                return;
+            const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            const QFontMetrics metrics(label->font());
+            // A plain-text label draws its text as this wraps it.
+            const QRect drawn = metrics.boundingRect(
+                QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap, label->text());
+            rows.drawn = drawn.height() / metrics.lineSpacing();
+            rows.lines = static_cast<int>(label->text().count('\n')) + 1;
+            rows.boxWidth = box->frameGeometry().width();
+            box->done(QMessageBox::Ok);
+        });
+        poll.start();
+        platform::forms::ShowBox(
+            nullptr, { "Harbinet07", text, platform::forms::BoxIcon::Warning, platform::forms::BoxButtons::Ok });
+        return rows;
+    }
+
     static std::unique_ptr<testsupport::WindowManager> manager_;
 };
 
@@ -310,6 +345,33 @@ TEST_F(MessageBoxUnderWindowManager, TheFrameShowsTheWholeCaption)
         EXPECT_EQ(ShownCaptionWidth(caption, "No Updates available"), whole);
         EXPECT_EQ(ShownCaptionWidth(caption, "OK"), whole);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Lines broken by hand are not broken once more in the middle: the box is as
+// wide as its widest line; a line wider than most of the screen still wraps.
+TEST_F(MessageBoxUnderWindowManager, LinesBrokenByHandKeepTheirRows)
+{
+    // Lines of the monitor's consent notice, each wider than Qt's own
+    // limit; one of them a fraction of a pixel wider than its rounded width.
+    const std::string lines = "*** THIS MESSAGE WILL ONLY BE SHOWN ONCE - READ IT CAREFULLY ***\n"
+                              "This programme is provided \"AS IS\", with absolutely no warranty of any kind.\n"
+                              "Should the programme prove defective, you bear the cost of all necessary servicing,\n"
+                              "damages arising from the use of the programme or from being unable to use it.\n"
+                              "You may make copies of the programme and pass them on, provided that all notices";
+    const TextRows shown = ShownTextRows(lines);
+    EXPECT_EQ(shown.lines, 5);
+    EXPECT_EQ(shown.drawn, shown.lines);
+
+    std::string endlessLine;
+    for (int word = 0; word < 300; ++word)
+        endlessLine += "Wide words ";
+    const TextRows endless = ShownTextRows(endlessLine);
+    EXPECT_GT(endless.drawn, 1);
+    EXPECT_LE(endless.boxWidth, QApplication::primaryScreen()->availableGeometry().width());
 }
 
 } // namespace
