@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,36 +263,42 @@ protected:
     }
     static void TearDownTestSuite() { manager_.reset(); }
 
+    // Shows a real box and hands it to `look` every 50 ms while it is shown,
+    // until `look` says it has seen enough; the box is then closed.
+    static void ShowAndLook(const platform::forms::BoxRequest& request, const std::function<bool(QMessageBox&)>& look)
+    {
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr && box->isVisible() && look(*box))
+                box->done(QMessageBox::Ok);
+        });
+        poll.start();
+        platform::forms::ShowBox(nullptr, request);
+    }
+
     // How wide the caption's text is drawn in the frame of a real box, read
-    // once the window manager has framed it; the box is then closed. -1 when
-    // the drawing never settles.
+    // once the window manager has framed it. -1 when the drawing never
+    // settles.
     static int ShownCaptionWidth(const std::string& caption, const std::string& text)
     {
         int width = 0;
         int lastWidth = -1;
         int steady = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        QTimer poll;
-        poll.setInterval(50);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible())
-                return;
-            if (std::chrono::steady_clock::now() > deadline) {
-                width = -1;
-                box->done(QMessageBox::Ok);
-                return;
-            }
-            width = TitleText(*box).span();
-            // The frame is drawn once the window manager is done with it.
-            steady = (width > 0 && width == lastWidth) ? steady + 1 : 0;
-            lastWidth = width;
-            if (steady >= 4)
-                box->done(QMessageBox::Ok);
-        });
-        poll.start();
-        platform::forms::ShowBox(
-            nullptr, { caption, text, platform::forms::BoxIcon::None, platform::forms::BoxButtons::Ok });
+        ShowAndLook(
+            { caption, text, platform::forms::BoxIcon::None, platform::forms::BoxButtons::Ok }, [&](QMessageBox& box) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    width = -1;
+                    return true;
+                }
+                width = TitleText(box).span();
+                // The frame is drawn once the window manager is done with it.
+                steady = (width > 0 && width == lastWidth) ? steady + 1 : 0;
+                lastWidth = width;
+                return steady >= 4;
+            });
         return width;
     }
 
@@ -305,25 +312,18 @@ protected:
     static TextRows ShownTextRows(const std::string& text)
     {
         TextRows rows;
-        QTimer poll;
-        poll.setInterval(50);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible())
-                return;
-            const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
-            const QFontMetrics metrics(label->font());
-            // A plain-text label draws its text as this wraps it.
-            const QRect drawn = metrics.boundingRect(
-                QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap, label->text());
-            rows.drawn = drawn.height() / metrics.lineSpacing();
-            rows.lines = static_cast<int>(label->text().count('\n')) + 1;
-            rows.boxWidth = box->frameGeometry().width();
-            box->done(QMessageBox::Ok);
-        });
-        poll.start();
-        platform::forms::ShowBox(
-            nullptr, { "Harbinet07", text, platform::forms::BoxIcon::Warning, platform::forms::BoxButtons::Ok });
+        ShowAndLook({ "Harbinet07", text, platform::forms::BoxIcon::Warning, platform::forms::BoxButtons::Ok },
+            [&](QMessageBox& box) {
+                const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+                const QFontMetrics metrics(label->font());
+                // A plain-text label draws its text as this wraps it.
+                const QRect drawn = metrics.boundingRect(
+                    QRect(0, 0, label->contentsRect().width(), 100000), Qt::TextWordWrap, label->text());
+                rows.drawn = drawn.height() / metrics.lineSpacing();
+                rows.lines = static_cast<int>(label->text().count('\n')) + 1;
+                rows.boxWidth = box.frameGeometry().width();
+                return true;
+            });
         return rows;
     }
 
