@@ -88,20 +88,6 @@ UniqueFd CreateTemporary(const fs::path& target, mode_t mode, fs::path& name, st
     return UniqueFd();
 }
 
-std::error_code WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return LastError();
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
-}
-
 // Puts the temporary file in the target's place: over it, or only when the
 // name is free.
 std::error_code MoveIntoPlace(const fs::path& temporary, const fs::path& target, ExistingTarget existing)
@@ -171,6 +157,21 @@ std::error_code WriteThroughTemporary(
 }
 
 } // namespace
+
+std::error_code WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return LastError();
+        if (written == 0)
+            return std::make_error_code(std::errc::io_error);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
 
 std::error_code ReplaceFileContent(const fs::path& file, std::string_view content)
 {

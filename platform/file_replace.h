@@ -16,6 +16,10 @@ namespace platform {
 // read-only one (no write permission for anyone, or none for this process)
 // is refused with permission_denied even for root.
 
+// Writes every byte to an open file, retrying cut-short and interrupted
+// writes; an empty error code when all went.
+std::error_code WriteAll(int fd, std::string_view bytes);
+
 // Replaces the file's content with `content`, creating the file when missing
 // (with the permissions a new file gets). An empty error code on success.
 std::error_code ReplaceFileContent(const std::filesystem::path& file, std::string_view content);

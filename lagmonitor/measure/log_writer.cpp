@@ -3,6 +3,7 @@
 #include "lagmonitor/core/cipher.h"
 #include "lagmonitor/core/coder_decoder.h"
 #include "platform/codec.h"
+#include "platform/file_replace.h"
 #include "platform/settings.h"
 
 #include <cerrno>
@@ -58,19 +59,6 @@ public:
 private:
     int fd_;
 };
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 // Gives the finished file its name; never replaces a file that took the name
 // meanwhile.
@@ -202,10 +190,9 @@ void LogWriter::addtofile(std::string_view message, std::string_view prefix)
     // A line reaches the log whole or not at all: a write cut short (full
     // disk, file size limit) is taken back, or the next line would be read
     // as part of this one.
-    if (!WriteAll(file.get(), stored)) {
-        const int error = errno;
+    if (const std::error_code error = platform::WriteAll(file.get(), stored)) {
         while (::ftruncate(file.get(), before.st_size) != 0 && errno == EINTR) { }
-        throw LogFileError("I/O error: " + SystemReason(error));
+        throw LogFileError("I/O error: " + SystemReason(error.value()));
     }
     if (!file.Close()) {
         const int error = errno;

@@ -1,10 +1,10 @@
 #include "lagmonitor/rules/update_check.h"
 
 #include "lagmonitor/rules/run_header.h"
+#include "platform/ascii_text.h"
 #include "platform/settings.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace lagmonitor {
 namespace {
@@ -44,12 +44,8 @@ std::string DownloadAddress(std::string_view downloadurl)
         return ForumPageUrl();
     const std::string_view address = downloadurl.substr(first, downloadurl.find_last_not_of(kBlanks) - first + 1);
     const auto hasScheme = [&](std::string_view scheme) {
-        if (address.size() <= scheme.size())
-            return false;
-        for (std::size_t i = 0; i < scheme.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(address[i])) != scheme[i])
-                return false;
-        return true;
+        return address.size() > scheme.size()
+            && platform::EqualsIgnoringAsciiCase(address.substr(0, scheme.size()), scheme);
     };
     // Inner blanks or control characters would make the opener read another address.
     const bool clean = std::none_of(
