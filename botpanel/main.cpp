@@ -3,6 +3,7 @@
 // loop. The command line is not looked at.
 #include "botpanel/dll_copy.h"
 #include "botpanel/guimain.h"
+#include "platform/file_size_limit.h"
 #include "platform/executable_path.h"
 #include "platform/message_pump.h"
 #include "platform/windows_folder.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::LetWritesPastTheSizeLimitFail();
     QApplication application(argc, argv);
     platform::SetMessagePump([] { QCoreApplication::processEvents(); });
 

@@ -6,6 +6,7 @@
 #include "lagmonitor/unit1.h"
 #include "lagmonitor/unit2.h"
 #include "platform/executable_path.h"
+#include "platform/file_size_limit.h"
 #include "platform/instance_lock.h"
 #include "platform/message_pump.h"
 #include "platform/version_resource.h"
@@ -28,6 +29,7 @@ void BringRunningMonitorToFront()
 
 int main(int argc, char** argv)
 {
+    platform::LetWritesPastTheSizeLimitFail();
     const auto lock
         = platform::InstanceLock::TryTake(platform::InstanceLock::NameForExecutable(platform::ExecutablePath()));
     if (!lock) {

@@ -1,5 +1,6 @@
 #include "lagmonitor/unit1.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QTimer>
 
 #include <QValidator>
@@ -138,7 +140,24 @@ bool TForm1::license()
 void TForm1::Terminate()
 {
     terminated_ = true;
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    EndInMainLoop();
+}
+
+void TForm1::EndInMainLoop()
+{
+    // A queued quit would be handled by whatever loop runs next: a box's own
+    // loop, which it would close unseen, or the message pump of a handler
+    // still at work. The main loop only waits for events once every handler
+    // has returned and every box is answered; the program ends there.
+    if (endConnection_)
+        return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    endConnection_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [] {
+        if (QThread::currentThread()->loopLevel() == 1)
+            QCoreApplication::exit(0);
+    });
 }
 
 void TForm1::ErrorBox(const std::string& text)
@@ -247,7 +266,10 @@ void TForm1::StopAllTimers()
 LogWriter::ClosingHooks TForm1::ClosingHooks()
 {
     return LogWriter::ClosingHooks {
-        [this] { return getactualtime(); },
+        [this]() -> std::optional<std::string> {
+            const std::optional<ActualTime> reading = ReadActualTime();
+            return reading ? std::optional<std::string>(reading->text) : std::nullopt;
+        },
         [this] {
             for (QTimer* timer : { Timer1, Timerbandwidth, Timerping, Timerprozesse, Timerzeit, Timerzeitupdate })
                 timer->stop();
@@ -281,7 +303,7 @@ void TForm1::FinishStart()
         return;
     const bool abort = std::exchange(abortAsked_, false);
     const bool close = std::exchange(closeAsked_, false);
-    if (abort)
+    if (abort && running_)
         Button3Click();
     if (close)
         this->close();
@@ -295,6 +317,9 @@ void TForm1::Button1Click()
         return;
     starting_ = true;
     running_ = true;
+    // The log's name is the match's from the first header line on: a start
+    // whose header fails leaves its lines to be closed under this name.
+    log_->logfilename = FirstLogName(S(Edit3->text()));
     const int measureMs = IntervalSetting("MeasureIntervalMs", 30000);
     Timerbandwidth->setInterval(measureMs);
     Timerprozesse->setInterval(measureMs);
@@ -334,13 +359,15 @@ void TForm1::Button1Click()
         facts.own_ip = seams_.internetIp();
         addtofile(HeaderLines(facts).back(), "s: ");
     } catch (const LogFileError& error) {
+        // A start without its whole header is no run: the log keeps the
+        // whole lines written, for the next start to resume.
+        EndRun();
         ErrorBox(error.what());
         FinishStart();
         return;
     }
     Label4->setText("Running");
     SetColour(Label4, "green");
-    log_->logfilename = FirstLogName(facts.match_id);
     FinishStart();
 }
 
@@ -359,13 +386,25 @@ void TForm1::Button3Click()
     // The log is closed before the inputs are reset, so a close that fails
     // leaves the run as it was, measuring on.
     try {
-        log_->closelog("abort", ClosingHooks());
+        // Without the clock the program ends, the log left for the next start.
+        if (!log_->closelog("abort", ClosingHooks()))
+            return;
     } catch (const LogFileError& error) {
         ResumeMeasuring();
         ErrorBox(error.what());
         return;
     }
+    EndRun();
+}
+
+void TForm1::EndRun()
+{
+    for (QTimer* timer : { Timer2, Timerping, Timerprozesse, Timerbandwidth, Timerzeit, Timerzeitupdate, Timer1 })
+        timer->stop();
+    pings_->SilenceReplies();
     running_ = false;
+    Button1->setEnabled(false);
+    Button3->setEnabled(false);
     ListBox1->setEnabled(true);
     SelectRowQuietly(0);
     Edit2->setEnabled(true);
@@ -410,11 +449,13 @@ void TForm1::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    // A close whose clock reading failed has ended the run here too: the
+    // program ends with the temporary log left whole.
     event->accept();
     if (TrayIcon->isVisible())
         TrayIcon->hide();
     // Closing the main window ends the program, whatever other window is open.
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    EndInMainLoop();
 }
 
 void TForm1::Button2Click()

@@ -179,6 +179,9 @@ private:
     std::optional<ActualTime> ReadActualTime();
     void StopAllTimers();
     void Terminate();
+    // Ends the program once its main loop runs again, after every handler
+    // and box under way.
+    void EndInMainLoop();
     void ErrorBox(const std::string& text);
     void InformationBox(const std::string& text);
     LogWriter::ClosingHooks ClosingHooks();
@@ -188,6 +191,9 @@ private:
     // The end of a start: an Abort or Close asked for while its header was
     // being written takes effect now.
     void FinishStart();
+    // The run's end after its log was closed, or a start whose header
+    // failed: the timers stop and the inputs are reset for a new start.
+    void EndRun();
     std::uint32_t ChosenInterface() const;
 
     FormSeams seams_;
@@ -204,6 +210,7 @@ private:
     bool quietSelection_ = false;
     bool terminated_ = false;
     bool inTray_ = false;
+    QMetaObject::Connection endConnection_;
 };
 
 } // namespace lagmonitor

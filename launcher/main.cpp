@@ -2,6 +2,7 @@
 #include "launcher/file_version_info.h"
 #include "launcher/main_form.h"
 #include "launcher/news_window.h"
+#include "platform/file_size_limit.h"
 #include "platform/forms/message_box.h"
 #include "platform/instance_lock.h"
 #include "platform/version_resource.h"
@@ -27,6 +28,7 @@ PLATFORM_VERSION_RESOURCE("FileVersion=1.1.7.0\n"
 
 int main(int argc, char** argv)
 {
+    platform::LetWritesPastTheSizeLimitFail();
     // Taken and tested in one step: of two launchers started at the same
     // instant only one gets past here.
     const std::optional<platform::InstanceLock> lock = platform::InstanceLock::TryTake(launcher::kLauncherCaption);

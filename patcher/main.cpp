@@ -1,5 +1,6 @@
 #include "patcher/edition.h"
 #include "patcher/quaylet_main.h"
+#include "platform/file_size_limit.h"
 #include "platform/message_pump.h"
 #include "platform/version_resource.h"
 
@@ -24,6 +25,7 @@ bool MayRun(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    platform::LetWritesPastTheSizeLimitFail();
     if (!MayRun(argc, argv))
         return 0;
     QApplication application(argc, argv);

@@ -1,5 +1,7 @@
 #include "platform/shell.h"
 
+#include "platform/spawn_attributes.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -41,7 +43,8 @@ bool ShellOpen(const std::string& address)
     std::string argument = address;
     char* argv[] = { program.data(), argument.data(), nullptr };
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+    const CleanSignalsSpawnAttributes attributes;
+    if (::posix_spawnp(&pid, program.c_str(), nullptr, attributes.get(), argv, environ) != 0)
         return false;
     Started().push_back(pid);
     return true;

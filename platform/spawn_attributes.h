@@ -5,7 +5,7 @@
 namespace platform {
 
 // posix_spawn attributes under which the child starts with no blocked
-// signals and SIGPIPE at its default, whatever the toolkit of the caller has
+// signals and SIGPIPE and SIGXFSZ at their defaults, whatever the caller has
 // set up for itself.
 class CleanSignalsSpawnAttributes {
 public:

@@ -211,11 +211,17 @@ void LogWriter::hashcheck(const ClosingHooks& hooks)
     addtofile(DigestText(*digest), "h: ");
 }
 
-void LogWriter::closelog(std::string_view word, const ClosingHooks& hooks)
+bool LogWriter::closelog(std::string_view word, const ClosingHooks& hooks)
 {
     const std::string status = word == "close" ? "finished" : word == "abort" ? "aborted" : "";
     if (TempLogExists()) {
-        addtofile("Log " + status + " - " + (hooks.getactualtime ? hooks.getactualtime() : std::string()), "s: ");
+        // A final line without its date would give the league a log it
+        // rejects; without the clock the log is left for the next start.
+        const std::optional<std::string> now
+            = hooks.getactualtime ? hooks.getactualtime() : std::optional<std::string>(std::string());
+        if (!now)
+            return false;
+        addtofile("Log " + status + " - " + *now, "s: ");
         hashcheck(hooks);
         logfilename = nextlogname(logfilename);
         // The cipher writes under a name of its own first, so a write that
@@ -242,6 +248,7 @@ void LogWriter::closelog(std::string_view word, const ClosingHooks& hooks)
         std::error_code ignored;
         std::filesystem::remove(logtempfile_, ignored);
     }
+    return true;
 }
 
 } // namespace lagmonitor

@@ -46,9 +46,10 @@ public:
     LogWriter(std::filesystem::path logtempfile, std::function<std::string()> clocktime, std::string password = {});
 
     // What closelog needs from the window: the date-time text of the time
-    // server and the stop of the measuring timers and of the ping lines.
+    // server (none when every server failed) and the stop of the measuring
+    // timers and of the ping lines.
     struct ClosingHooks {
-        std::function<std::string()> getactualtime;
+        std::function<std::optional<std::string>()> getactualtime;
         std::function<void()> stopMeasuring;
     };
 
@@ -63,9 +64,11 @@ public:
     // Ends the log with "close" (finished) or "abort" (aborted): final status
     // line, digest line, the next free log name in the current folder, the
     // encrypted log file, then the temporary log is deleted. With no
-    // temporary log nothing is touched. Throws LogFileError; the temporary log
+    // temporary log nothing is touched. False when the time servers gave no
+    // date-time text: nothing is written, and the temporary log stays whole
+    // for the next start to resume. Throws LogFileError; the temporary log
     // then stays and no log file is left.
-    void closelog(std::string_view word, const ClosingHooks& hooks);
+    bool closelog(std::string_view word, const ClosingHooks& hooks);
 
     bool TempLogExists() const;
     const std::filesystem::path& logtempfile() const { return logtempfile_; }

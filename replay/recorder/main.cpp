@@ -11,6 +11,7 @@
 
 #include "common/game_access.h"
 #include "platform/clock.h"
+#include "platform/file_size_limit.h"
 #include "replay/demo_header.h"
 #include "replay/demo_writer.h"
 #include "replay/recorder/answers.h"
@@ -35,6 +36,7 @@ std::optional<std::string> prompt(const char* text)
 
 int main()
 {
+    platform::LetWritesPastTheSizeLimitFail();
     // The one thing said after start-up: that the game's memory cannot be
     // opened, and why, rather than a recorder that silently records nothing.
     common::SetAccessRefusedNotice([](const std::string& text) {

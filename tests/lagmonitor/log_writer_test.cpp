@@ -187,6 +187,27 @@ TEST_F(LogWriterTest, LeftOverTemporaryLogIsClosedIntoTheFirstFreeLogName)
     EXPECT_EQ(ReadLogFile("log2.pgr", test::kTestPassword).at(1), "s: Log finished - 14.03.2007 19:22:05");
 }
 
+// Without a date-time text from the time servers the log is not closed: no
+// final line, no digest, no log file, the temporary log byte for byte as it
+// was, so the next start resumes it.
+TEST_F(LogWriterTest, CloseWithoutTheClockLeavesTheTemporaryLogAsItWas)
+{
+    LogWriter writer = Writer();
+    writer.logfilename = "12345_1.pgr";
+    writer.addtofile("Version: 1.8", "s: ");
+    const std::string before = testsupport::ReadWholeFile(TempLog());
+    const LogWriter::ClosingHooks noClock { [] { return std::optional<std::string>(); }, [this] { ++stops; } };
+    for (const char* word : { "close", "abort" }) {
+        SCOPED_TRACE(word);
+        EXPECT_FALSE(writer.closelog(word, noClock));
+        EXPECT_EQ(testsupport::ReadWholeFile(TempLog()), before);
+        EXPECT_TRUE(test::FolderNames(current_).empty());
+        EXPECT_EQ(writer.logfilename, "12345_1.pgr");
+    }
+    EXPECT_TRUE(writer.closelog("close", Hooks()));
+    EXPECT_EQ(ReadLogFile("12345_1.pgr", test::kTestPassword).at(1), "s: Log finished - 14.03.2007 19:22:05");
+}
+
 TEST_F(LogWriterTest, FailedCloseKeepsTheTemporaryLogAndTheNextCloseAppendsAnotherPair)
 {
     LogWriter writer = Writer();

@@ -95,10 +95,10 @@ std::unique_ptr<TForm1> MonitorFormTest::MakeForm(std::vector<std::string> rows,
     return std::make_unique<TForm1>(std::move(seams));
 }
 
-std::vector<std::string> MonitorFormTest::TempLogLines() const
+std::vector<std::string> MonitorFormTest::TempLogLines(const std::filesystem::path& log)
 {
     std::vector<std::string> lines;
-    std::ifstream in(TempLog(), std::ios::binary);
+    std::ifstream in(log, std::ios::binary);
     std::string stored;
     while (std::getline(in, stored)) {
         if (!stored.empty() && stored.back() == '\r')

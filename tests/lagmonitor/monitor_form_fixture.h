@@ -47,8 +47,9 @@ protected:
     // A window whose adapter list is rows and whose own IP is ownIp.
     std::unique_ptr<TForm1> MakeForm(std::vector<std::string> rows, std::string ownIp = "127.0.0.5");
 
-    // The plain lines of the temporary log.
-    std::vector<std::string> TempLogLines() const;
+    // The plain lines of the temporary log (or of another in its form).
+    std::vector<std::string> TempLogLines() const { return TempLogLines(TempLog()); }
+    static std::vector<std::string> TempLogLines(const std::filesystem::path& log);
     std::filesystem::path TempLog() const { return folder_ / "system32" / "windows_pg.dll"; }
 
     // Enters the run's inputs as a user would.
