@@ -3,8 +3,8 @@
 // loop. The command line is not looked at.
 #include "botpanel/dll_copy.h"
 #include "botpanel/guimain.h"
-#include "platform/file_size_limit.h"
 #include "platform/executable_path.h"
+#include "platform/file_size_limit.h"
 #include "platform/message_pump.h"
 #include "platform/windows_folder.h"
 

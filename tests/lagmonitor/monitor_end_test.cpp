@@ -62,17 +62,21 @@ int RunUntilTheProgramEnds()
 
 class MonitorEndTest : public MonitorFormTest {
 protected:
+    // The two adapter rows, the own IP from internetIp, the temporary log at log.
+    static FormSeams TwoRowSeams(std::function<std::string()> internetIp, const std::filesystem::path& log)
+    {
+        FormSeams seams;
+        seams.adapters = [] { return std::vector<AdapterRow> { { kTwoRows[0], 0 }, { kTwoRows[1], 0 } }; };
+        seams.internetIp = std::move(internetIp);
+        seams.logtempfile = log;
+        return seams;
+    }
+
     // A window whose own IP comes from the league's IP page, which lets
     // window messages in while it is awaited.
     std::unique_ptr<TForm1> MakeWaitingForm()
     {
-        FormSeams seams;
-        seams.adapters = [] {
-            return std::vector<AdapterRow> { { kTwoRows[0], 0 }, { kTwoRows[1], 0 } };
-        };
-        seams.internetIp = [] { return getinternetip(1500); };
-        seams.logtempfile = TempLog();
-        return std::make_unique<TForm1>(std::move(seams));
+        return std::make_unique<TForm1>(TwoRowSeams([] { return getinternetip(1500); }, TempLog()));
     }
 
     void ExpectNoLogFile()
@@ -280,13 +284,7 @@ TEST_F(MonitorEndTest, AStartWhoseHeaderFailsIsNoRun)
         const std::string before = testsupport::ReadWholeFile(tempLog);
         const std::size_t earlierLines = TempLogLines(tempLog).size();
 
-        FormSeams seams;
-        seams.adapters = [] {
-            return std::vector<AdapterRow> { { kTwoRows[0], 0 }, { kTwoRows[1], 0 } };
-        };
-        seams.internetIp = [] { return std::string("127.0.0.5"); };
-        seams.logtempfile = tempLog;
-        TForm1 form(std::move(seams));
+        TForm1 form(TwoRowSeams([] { return std::string("127.0.0.5"); }, tempLog));
 
         rlimit unlimited {};
         ::getrlimit(RLIMIT_FSIZE, &unlimited);
