@@ -125,6 +125,7 @@ TEST_F(MonitorEndTest, EveryTimeServerGoneAtTheCloseLeavesTheLogForTheNextStart)
         { "close box", closeBox, false },
         { "abort during the start", abort, true },
         { "close tool during the start", closeTool, true },
+        { "close box during the start", closeBox, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
