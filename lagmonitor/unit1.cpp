@@ -414,6 +414,10 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (TrayIcon->isVisible())
         TrayIcon->hide();
     // Closing the main window ends the program, whatever other window is open.
+    // A close taken during the start-up's page load comes before the message
+    // loop runs, where a quit is lost: marked as told to end, the start-up
+    // neither shows the window again nor enters the loop.
+    terminated_ = true;
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
@@ -488,7 +492,8 @@ void TForm1::TrayClick(int reason)
 
 void TForm1::ShowUnlessInTray()
 {
-    if (!inTray_)
+    // A window closed while the update check waited stays closed.
+    if (!inTray_ && !terminated_)
         show();
 }
 
