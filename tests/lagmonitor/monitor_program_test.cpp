@@ -31,6 +31,7 @@
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 #include "tests/support/servers/time_server.h"
+#include "tests/support/x/window_manager.h"
 
 namespace {
 
@@ -301,16 +302,15 @@ protected:
 
     std::string Copy(const char* sub) const { return (folder_ / sub / "Pingrove").string(); }
 
-    // A window manager, and with tray a tray host, on the test's display.
+    // A window manager that already takes on new windows, and with tray a
+    // tray host, on the test's display.
     void StartDesktop(bool tray)
     {
-        windowManager_
-            = std::make_unique<testsupport::ChildProcess>(std::vector<std::string> { "openbox", "--sm-disable" });
+        windowManager_ = std::make_unique<testsupport::WindowManager>();
         if (tray) {
             trayHost_ = std::make_unique<testsupport::TrayHost>();
             ASSERT_TRUE(trayHost_->WaitUntilReady(30s));
         }
-        std::this_thread::sleep_for(500ms);
     }
 
     // Waits until the window manager shows the window, then minimises it as
@@ -331,7 +331,7 @@ protected:
     std::unique_ptr<testsupport::TimeServer> timeServer_;
     std::unique_ptr<testsupport::LoopbackHttpServer> web_;
     std::unique_ptr<testsupport::ScopedSettings> settings_;
-    std::unique_ptr<testsupport::ChildProcess> windowManager_;
+    std::unique_ptr<testsupport::WindowManager> windowManager_;
     std::unique_ptr<testsupport::TrayHost> trayHost_;
     Desktop desktop_;
 };
