@@ -455,7 +455,10 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (TrayIcon->isVisible())
         TrayIcon->hide();
     // Closing the main window ends the program, whatever other window is open.
-    EndInMainLoop();
+    // Marked as told to end: a close taken during the start-up's page load
+    // comes before the message loop runs, and the start-up then neither shows
+    // the window again nor enters the loop.
+    Terminate();
 }
 
 void TForm1::Button2Click()
@@ -529,7 +532,8 @@ void TForm1::TrayClick(int reason)
 
 void TForm1::ShowUnlessInTray()
 {
-    if (!inTray_)
+    // A window closed while the update check waited stays closed.
+    if (!inTray_ && !terminated_)
         show();
 }
 

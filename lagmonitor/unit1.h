@@ -70,7 +70,8 @@ public:
     void SetUpdateNotice(TForm2* notice) { notice_ = notice; }
 
     // True once the program was told to end (consent declined, every time
-    // server failed): it ends when its message loop runs next.
+    // server failed, its window closed): it ends when its message loop runs
+    // next, or before the loop when the start-up is not through yet.
     bool Terminated() const { return terminated_; }
 
     // Shows the window unless it waits in the tray.

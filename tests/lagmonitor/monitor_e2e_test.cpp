@@ -292,6 +292,22 @@ TEST_F(MonitoredMatchTest, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
         DigestText(platform::codec::Md5(std::string_view(bytes).substr(0, digest_start))));
 }
 
+// The log a killed run left, finished by the close of a program that made
+// no run of its own: "log1.pgr" holds both headers, the final line and the
+// digest, and no temporary log is left.
+void ExpectLeftOverLogFinished(const fs::path& current, const std::string& temp_log)
+{
+    EXPECT_FALSE(fs::exists(temp_log));
+    ASSERT_EQ(test::FolderNames(current), std::vector<std::string> { "log1.pgr" });
+    const std::vector<std::string> lines = ReadLogFile((current / "log1.pgr").string(), kPassword);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("s: Log start - ", 0), 0u) << lines[0];
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("s: Log ", 0) == 0; }), 2);
+    EXPECT_EQ(lines[lines.size() - 2].rfind("s: Log finished - ", 0), 0u) << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back().rfind("h: ", 0), 0u) << lines.back();
+}
+
 // A log left by a killed run, and the program itself started and closed by
 // the user without a new run: the log is finished into "log1.pgr".
 TEST_F(MonitoredMatchTest, ProgramClosedWithoutANewRunFinishesTheLeftOverLog)
@@ -306,16 +322,35 @@ TEST_F(MonitoredMatchTest, ProgramClosedWithoutANewRunFinishesTheLeftOverLog)
     ASSERT_TRUE(window) << testsupport::ReadWholeFile(root_.File("program.txt"));
     AskToClose(*window);
     EXPECT_EQ(program->WaitForExit(30s).value_or(-1), 0) << testsupport::ReadWholeFile(root_.File("program.txt"));
+    ExpectLeftOverLogFinished(current_, temp_log_);
+}
 
-    EXPECT_FALSE(fs::exists(temp_log_));
-    ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "log1.pgr" });
-    const std::vector<std::string> lines = ReadLogFile((current_ / "log1.pgr").string(), kPassword);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0].rfind("s: Log start - ", 0), 0u) << lines[0];
-    EXPECT_EQ(
-        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("s: Log ", 0) == 0; }), 2);
-    EXPECT_EQ(lines[lines.size() - 2].rfind("s: Log finished - ", 0), 0u) << lines[lines.size() - 2];
-    EXPECT_EQ(lines.back().rfind("h: ", 0), 0u) << lines.back();
+// The window closed while the start-up still waits for the IP page, before
+// the program's message loop runs: the close is taken there, the log is
+// finished, and the program ends once the page's wait is over instead of
+// showing its window again and running on.
+TEST_F(MonitoredMatchTest, ProgramClosedDuringItsStartUpEnds)
+{
+    KilledRun();
+    if (HasFatalFailure())
+        return;
+    web_->SetSilent(true);
+    const std::size_t connections = web_->Connections();
+    const auto program = StartIn(ns_, current_, root_.File("program.txt"), PINGROVE_PATH, {});
+    ASSERT_TRUE(program->started());
+    std::optional<platform::WindowHandle> window;
+    ASSERT_TRUE(testsupport::PollUntil(
+        [&] {
+            return web_->Connections() > connections && (window = ProgramWindow(program->pid())).has_value();
+        },
+        30s, 50ms))
+        << testsupport::ReadWholeFile(root_.File("program.txt"));
+    AskToClose(*window);
+    // The log is finished inside the start-up's wait.
+    EXPECT_TRUE(testsupport::PollUntil([&] { return fs::exists(current_ / "log1.pgr"); }, 30s, 50ms));
+    // The IP page's 15 s wait, then the end.
+    EXPECT_EQ(program->WaitForExit(60s).value_or(-1), 0) << testsupport::ReadWholeFile(root_.File("program.txt"));
+    ExpectLeftOverLogFinished(current_, temp_log_);
 }
 
 // Every time server failing in the program's own window, here through a

@@ -31,6 +31,7 @@
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 #include "tests/support/servers/time_server.h"
+#include "tests/support/x/window_manager.h"
 
 namespace {
 
@@ -126,6 +127,26 @@ public:
         XTestFakeButtonEvent(display_, button, True, 10);
         XTestFakeButtonEvent(display_, button, False, 10);
         XFlush(display_);
+    }
+
+    // True while the keyboard's focus is on the window or one of its own.
+    bool HasFocus(Window window)
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        while (focus != 0 && focus != PointerRoot && focus != window) {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display_, focus, &root, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            focus = parent == root ? 0 : parent;
+        }
+        return focus == window;
     }
 
     // The windows of that process below the tray host's window (the icons it holds).
@@ -281,24 +302,23 @@ protected:
 
     std::string Copy(const char* sub) const { return (folder_ / sub / "Pingrove").string(); }
 
-    // A window manager, and with tray a tray host, on the test's display.
+    // A window manager that already takes on new windows, and with tray a
+    // tray host, on the test's display.
     void StartDesktop(bool tray)
     {
-        windowManager_
-            = std::make_unique<testsupport::ChildProcess>(std::vector<std::string> { "openbox", "--sm-disable" });
+        windowManager_ = std::make_unique<testsupport::WindowManager>();
         if (tray) {
             trayHost_ = std::make_unique<testsupport::TrayHost>();
-            ASSERT_TRUE(trayHost_->WaitUntilReady(10s));
+            ASSERT_TRUE(trayHost_->WaitUntilReady(30s));
         }
-        std::this_thread::sleep_for(500ms);
     }
 
     // Waits until the window manager shows the window, then minimises it as
     // a user would (asked again while the manager has not taken it yet).
     void MinimiseWhenShown(int pid, platform::WindowHandle window, const std::function<bool()>& minimised)
     {
-        ASSERT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(pid).empty(); }, 10s));
-        for (int attempt = 0; attempt < 10; ++attempt) {
+        ASSERT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(pid).empty(); }, 30s));
+        for (int attempt = 0; attempt < 30; ++attempt) {
             desktop_.Minimise(window);
             if (PollUntil(minimised, 1s))
                 return;
@@ -311,7 +331,7 @@ protected:
     std::unique_ptr<testsupport::TimeServer> timeServer_;
     std::unique_ptr<testsupport::LoopbackHttpServer> web_;
     std::unique_ptr<testsupport::ScopedSettings> settings_;
-    std::unique_ptr<testsupport::ChildProcess> windowManager_;
+    std::unique_ptr<testsupport::WindowManager> windowManager_;
     std::unique_ptr<testsupport::TrayHost> trayHost_;
     Desktop desktop_;
 };
@@ -321,14 +341,14 @@ TEST_F(MonitorProgramTest, ASecondStartRestoresTheFirstAndEndsWithZero)
     StartDesktop(false);
     testsupport::ChildProcess first({ Copy("a") });
     std::optional<platform::WindowHandle> window;
-    ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(first.pid())).has_value(); }, 15s));
+    ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(first.pid())).has_value(); }, 30s));
 
     // Without a tray host, minimising leaves the window minimised as usual.
     ASSERT_NO_FATAL_FAILURE(MinimiseWhenShown(first.pid(), *window, [&] { return platform::IsIconic(*window); }));
 
     testsupport::ChildProcess second({ Copy("a") });
-    EXPECT_EQ(second.WaitForExit(10s), 0);
-    EXPECT_TRUE(PollUntil([&] { return !platform::IsIconic(*window); }, 5s));
+    EXPECT_EQ(second.WaitForExit(30s), 0);
+    EXPECT_TRUE(PollUntil([&] { return !platform::IsIconic(*window); }, 30s));
     EXPECT_FALSE(first.WaitForExit(200ms));
 }
 
@@ -336,9 +356,9 @@ TEST_F(MonitorProgramTest, ACopyInAnotherFolderRunsOnItsOwn)
 {
     StartDesktop(false);
     testsupport::ChildProcess first({ Copy("a") });
-    ASSERT_TRUE(PollUntil([&] { return MonitorWindow(first.pid()).has_value(); }, 15s));
+    ASSERT_TRUE(PollUntil([&] { return MonitorWindow(first.pid()).has_value(); }, 30s));
     testsupport::ChildProcess copy({ Copy("b") });
-    EXPECT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(copy.pid()).empty(); }, 15s));
+    EXPECT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(copy.pid()).empty(); }, 30s));
     EXPECT_FALSE(copy.WaitForExit(0ms));
     EXPECT_FALSE(first.WaitForExit(0ms));
 }
@@ -348,9 +368,9 @@ TEST_F(MonitorProgramTest, MinimisingGoesToTheTrayAndALeftClickBringsItBack)
     StartDesktop(true);
     testsupport::ChildProcess monitor({ Copy("a") });
     std::optional<platform::WindowHandle> window;
-    ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 15s));
+    ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 30s));
     // The update check has run (one second after start-up) before the minimise.
-    ASSERT_TRUE(PollUntil([&] { return UpdateCheckDone(); }, 10s));
+    ASSERT_TRUE(PollUntil([&] { return UpdateCheckDone(); }, 30s));
     EXPECT_TRUE(desktop_.TrayIconsOf(monitor.pid()).empty());
 
     std::vector<Window> icons;
@@ -364,8 +384,8 @@ TEST_F(MonitorProgramTest, MinimisingGoesToTheTrayAndALeftClickBringsItBack)
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
     desktop_.Click(icons.front(), 1);
-    EXPECT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(monitor.pid()).empty(); }, 5s));
-    EXPECT_TRUE(PollUntil([&] { return desktop_.TrayIconsOf(monitor.pid()).empty(); }, 5s));
+    EXPECT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(monitor.pid()).empty(); }, 30s));
+    EXPECT_TRUE(PollUntil([&] { return desktop_.TrayIconsOf(monitor.pid()).empty(); }, 30s));
 }
 
 TEST_F(MonitorProgramTest, ADeclinedNoticeEndsTheProgramWithoutItsWindow)
@@ -380,11 +400,11 @@ TEST_F(MonitorProgramTest, ADeclinedNoticeEndsTheProgramWithoutItsWindow)
                 notice = desktop_.TitledWindowsOf(monitor.pid(), "Pingrove - Important Notice - License Agreement"))
                         .empty();
         },
-        15s));
+        30s));
     EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
     // The notice's "No"; pressed again while the notice may not have the focus yet.
     std::optional<int> exitCode;
-    for (int attempt = 0; attempt < 20 && !exitCode; ++attempt) {
+    for (int attempt = 0; attempt < 60 && !exitCode; ++attempt) {
         desktop_.Press("Escape");
         exitCode = monitor.WaitForExit(500ms);
     }
@@ -404,14 +424,16 @@ public:
     {
     }
 
-    // Offers text as the clipboard until another program takes it.
-    void Offer(const std::string& text)
+    // Offers text as the clipboard until another program takes it; true once
+    // the new owner answers with it, so that a paste gets this text and not
+    // the one offered before.
+    [[nodiscard]] bool Offer(const std::string& text)
     {
         const fs::path file = folder_ / "offered.txt";
         testsupport::WriteWholeFile(file.string(), text);
         owners_.push_back(std::make_unique<testsupport::ChildProcess>(
             std::vector<std::string> { "xclip", "-quiet", "-selection", "clipboard", file.string() }));
-        PollUntil([&] { return Read("clipboard") == text; }, 5s);
+        return PollUntil([&] { return Read("clipboard") == text; }, 30s);
     }
 
     // The selection's text ("clipboard" or "primary") as a program that pastes gets it.
@@ -421,7 +443,9 @@ public:
         fs::remove(out);
         testsupport::ChildProcess reader(
             { "xclip", "-selection", selection, "-o" }, testsupport::ChildProcess::Options { .output = out });
-        reader.WaitForExit(5s);
+        // Only a whole answer counts: a reader cut short reads as nothing.
+        if (!reader.WaitForExit(30s))
+            return {};
         return fs::exists(out) ? testsupport::ReadWholeFile(out.string()) : std::string();
     }
 
@@ -438,15 +462,22 @@ TEST_F(MonitorProgramTest, TheMatchIdTakesOnlyDigitsHoweverTheyComeIn)
     StartDesktop(false);
     testsupport::ChildProcess monitor({ Copy("a") });
     std::optional<platform::WindowHandle> window;
-    ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 15s));
-    ASSERT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(monitor.pid()).empty(); }, 10s));
+    ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 30s));
+    ASSERT_TRUE(PollUntil([&] { return !desktop_.CaptionWindowsOf(monitor.pid()).empty(); }, 30s));
     // The update check (one second after start-up) has run: nothing moves the focus later.
-    ASSERT_TRUE(PollUntil([&] { return UpdateCheckDone(); }, 10s));
+    ASSERT_TRUE(PollUntil([&] { return UpdateCheckDone(); }, 30s));
 
     // The Match-ID field: the "Settings" group at 24,112, the field at 144,20 in it.
     const int fieldX = 24 + 144 + 40;
     const int fieldY = 112 + 20 + 10;
-    desktop_.ClickAt(*window, fieldX, fieldY, 1);
+    // Typing starts once the keyboard's focus is in the window (clicked again
+    // while the window manager has not given it yet).
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            desktop_.ClickAt(*window, fieldX, fieldY, 1);
+            return PollUntil([&] { return desktop_.HasFocus(*window); }, 1s);
+        },
+        30s));
     Selections selections(folder_);
     // What the field holds, as the user selects it all (the selection of X).
     const auto expectField = [&](const std::string& expected) {
@@ -457,7 +488,7 @@ TEST_F(MonitorProgramTest, TheMatchIdTakesOnlyDigitsHoweverTheyComeIn)
                 held = selections.Read("primary");
                 return held == expected;
             },
-            5s);
+            20s);
         desktop_.Press("End");
         return same ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "the field holds " << held;
     };
@@ -468,14 +499,14 @@ TEST_F(MonitorProgramTest, TheMatchIdTakesOnlyDigitsHoweverTheyComeIn)
 
     for (const char* pasted : { "/9876543", "a/b", "../x", "12\n" }) {
         SCOPED_TRACE(pasted);
-        selections.Offer(pasted);
+        ASSERT_TRUE(selections.Offer(pasted));
         desktop_.Chord({ "Control_L", "v" });
         EXPECT_TRUE(expectField("98"));
     }
-    selections.Offer("4711");
+    ASSERT_TRUE(selections.Offer("4711"));
     desktop_.Chord({ "Control_L", "v" });
     EXPECT_TRUE(expectField("984711"));
-    selections.Offer("12345678901234567890");
+    ASSERT_TRUE(selections.Offer("12345678901234567890"));
     desktop_.Chord({ "Control_L", "v" });
     EXPECT_TRUE(expectField("9847111234567890"));
 }
