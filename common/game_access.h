@@ -39,8 +39,9 @@ bool WriteGameInt(GameWindow window, std::int32_t value, std::uint32_t address);
 
 // The first time in a run that the system refuses to open the game's process
 // (EACCES, EPERM: the game runs as another user, or the kernel lets only a
-// program with the tracing right read another's memory), the notice gets a
-// text that says so, with the reason and what to do. The access fails as any
+// program with the tracing right read another's memory, and the memory gate
+// that holds it is missing or refused), the notice gets a text that says so,
+// with the reason and what to do. The access fails as any
 // other; later refusals say nothing. By default the text goes to standard
 // error; a program with a console of its own gives its own notice.
 using AccessRefusedNotice = std::function<void(const std::string& text)>;

@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Games, AccessRefusal,
     ::testing::Values(RefusalCase { "game of another user", GameStandInOptions { .asNobody = true },
                           "The game runs as another user" },
         RefusalCase { "game that only a tracer may open", GameStandInOptions { .undumpable = true },
-            "setcap cap_sys_ptrace=ep \"" GAME_READER_PATH "\"" }));
+            "The suite's memory gate holds it, and this program found none." }));
 
 TEST(GameAccess, NoRefusalNoNotice)
 {

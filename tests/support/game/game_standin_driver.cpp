@@ -177,7 +177,8 @@ GameStandIn::GameStandIn(GameStandInOptions options)
         ::setenv("WINEDEBUG", "-all", 0);
         args = { "wine", options.windowsProgram };
     } else {
-        args = CommandFor(GAME_STANDIN_PATH, options.asNobody);
+        args = options.asNobody ? AsNobodyCommand(GAME_STANDIN_PATH, options.nobodyGroup, options.fileName)
+                                : std::vector<std::string> { GAME_STANDIN_PATH };
         args.insert(
             args.end(), { "--instance", options.instance, "--class", options.windowClass, "--title", options.title });
         if (options.undumpable) {
@@ -323,8 +324,14 @@ void GameStandIn::Stop()
 
 std::string RunGameReaderAfter(const std::vector<std::string>& prefix, const std::vector<std::string>& args)
 {
+    return RunGameReaderAfter(prefix, GAME_READER_PATH, args);
+}
+
+std::string RunGameReaderAfter(
+    const std::vector<std::string>& prefix, const std::string& reader, const std::vector<std::string>& args)
+{
     std::vector<std::string> command = prefix;
-    command.push_back(GAME_READER_PATH);
+    command.push_back(reader);
     command.insert(command.end(), args.begin(), args.end());
     int toChild = -1;
     int fromChild = -1;
