@@ -225,6 +225,14 @@ void MeasureAsUser(const std::string& self, int gameGroup, const char* label)
     fs::remove_all(folder);
 }
 
+void MeasureAsUsers(const std::string& self)
+{
+    std::printf("== a user's recorder (uid 65534), no window manager, no other windows, 300 rounds each\n");
+    std::fflush(stdout);
+    MeasureAsUser(self, 65534, "sample, memory opened directly");
+    MeasureAsUser(self, 65533, "sample, through the memory gate");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -233,6 +241,8 @@ int main(int argc, char** argv)
         return SampleOnly(argv[2]);
     }
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // "--users": only the last part, a user's recorder both ways.
+    const bool usersOnly = argc == 2 && std::string(argv[1]) == "--users";
 
     // Static, so it outlives the display connection the lookups keep open.
     static testsupport::PrivateXServer server;
@@ -242,6 +252,10 @@ int main(int argc, char** argv)
     // that only the lookup meant for it finds it.
     testsupport::GameStandInOptions wineLike = testsupport::GameStandInOptions::AsUnderWine();
     wineLike.title = "FIFA 08";
+    if (usersOnly) {
+        MeasureAsUsers(self);
+        return 0;
+    }
     testsupport::GameStandIn wineGame(wineLike);
     testsupport::GameStandIn game;
     game.Apply(recordertest::MatchMoment { 2700, 1 }.GameMemory());
@@ -286,9 +300,6 @@ int main(int argc, char** argv)
             }
         });
     }
-    std::printf("== a user's recorder (uid 65534), no window manager, no other windows, 300 rounds each\n");
-    std::fflush(stdout);
-    MeasureAsUser(self, 65534, "sample, memory opened directly");
-    MeasureAsUser(self, 65533, "sample, through the memory gate");
+    MeasureAsUsers(self);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace common {
 namespace {
@@ -129,10 +130,23 @@ ProcessAccess ReadAccess(GameUser user)
 template <std::size_t N>
 std::optional<std::array<std::byte, N>> ReadBytes(GameWindow window, std::uint32_t address, GameUser user)
 {
+    if (window == 0) {
+        return std::nullopt;
+    }
+    const std::optional<int> pid = platform::WindowProcessId(window);
+    if (!pid) {
+        return std::nullopt;
+    }
+    // Opened, read and closed at once: through the memory gate one request.
     std::array<std::byte, N> bytes {};
-    const bool ok = WithGameProcess(
-        window, ReadAccess(user), [&](const platform::ProcessHandle& process) { return process.Read(address, bytes); });
-    if (!ok) {
+    const platform::ProcessHandle::Range range { address, bytes };
+    const platform::ProcessHandle::ReadOnceResult result
+        = platform::ProcessHandle::ReadOnce(*pid, ReadAccess(user), { &range, 1 });
+    if (!result.opened) {
+        TellRefusal(*pid, result.error, result.refusal);
+        return std::nullopt;
+    }
+    if (!result.read) {
         return std::nullopt;
     }
     return bytes;
@@ -180,6 +194,40 @@ std::optional<std::string> ReadGameText(GameWindow window, std::uint32_t address
     }
     const char* text = reinterpret_cast<const char*>(bytes->data());
     return std::string(text, std::find(text, text + bytes->size(), '\0'));
+}
+
+void ReadGameValues(std::span<GameValue> values, GameUser user)
+{
+    std::vector<std::optional<int>> pids;
+    pids.reserve(values.size());
+    for (GameValue& value : values) {
+        value.read = false;
+        pids.push_back(value.window == 0 ? std::nullopt : platform::WindowProcessId(value.window));
+    }
+    std::vector<bool> done(values.size(), false);
+    for (std::size_t first = 0; first < values.size(); ++first) {
+        if (done[first] || !pids[first]) {
+            continue;
+        }
+        const int pid = *pids[first];
+        std::vector<std::size_t> members;
+        std::vector<platform::ProcessHandle::Range> ranges;
+        for (std::size_t i = first; i < values.size(); ++i) {
+            if (!done[i] && pids[i] == pid) {
+                done[i] = true;
+                members.push_back(i);
+                ranges.push_back({ values[i].address, values[i].bytes });
+            }
+        }
+        const platform::ProcessHandle::ReadOnceResult result
+            = platform::ProcessHandle::ReadOnce(pid, ReadAccess(user), ranges);
+        if (!result.opened) {
+            TellRefusal(pid, result.error, result.refusal);
+        }
+        for (const std::size_t i : members) {
+            values[i].read = result.read;
+        }
+    }
 }
 
 bool WriteGameInt(GameWindow window, std::int32_t value, std::uint32_t address)

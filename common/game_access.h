@@ -2,9 +2,12 @@
 
 #include "platform/window.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +35,20 @@ std::optional<std::int32_t> ReadGameInt(GameWindow window, std::uint32_t address
 std::optional<float> ReadGameFloat(GameWindow window, std::uint32_t address, GameUser user = GameUser::Patcher);
 // 50 bytes, cut at the first zero byte; all 50 when there is none.
 std::optional<std::string> ReadGameText(GameWindow window, std::uint32_t address, GameUser user = GameUser::Patcher);
+
+// One 4-byte value of the game, from the process of the window its own
+// lookup found.
+struct GameValue {
+    GameWindow window = 0;
+    std::uint32_t address = 0;
+    std::array<std::byte, 4> bytes {};
+    bool read = false;
+};
+
+// Reads the values; those whose windows belong to one process with one open
+// of it (through the memory gate, one request), all of them or none. A
+// refusal is told as for single reads.
+void ReadGameValues(std::span<GameValue> values, GameUser user);
 
 // Writes the 4 bytes of the value at the address (the patchers only); false
 // when the access fails.

@@ -34,11 +34,12 @@ public:
     std::vector<char> Ask(const gate::Request& request, std::span<const char> payload, std::uint64_t* generation)
     {
         std::lock_guard lock(mutex_);
-        if (socket_ < 0) {
-            if (request.op != gate::Op::Open || !Start())
-                return {};
-        }
-        if (generation != nullptr && request.op != gate::Op::Open && *generation != generation_)
+        // Only an open may start a gate: a handle of a gate that ended is
+        // nothing to a new one.
+        const bool opens = request.op == gate::Op::Open || request.op == gate::Op::OpenRead;
+        if (socket_ < 0 && (!opens || !Start()))
+            return {};
+        if (generation != nullptr && !opens && *generation != generation_)
             return {};
         std::vector<char> packet(sizeof request + payload.size());
         std::memcpy(packet.data(), &request, sizeof request);
@@ -135,23 +136,30 @@ gate::Answer AnswerOf(const std::vector<char>& packet)
     return answer;
 }
 
-bool ReadBatch(Handle handle, std::span<const ReadRange> ranges)
+std::size_t TotalSize(std::span<const ReadRange> ranges)
+{
+    std::size_t total = 0;
+    for (const ReadRange& range : ranges)
+        total += range.out.size();
+    return total;
+}
+
+// The request for the ranges, and the answer's bytes into them: false unless
+// each was read whole. Empty when the gate could not be asked.
+std::vector<char> AskForRanges(gate::Request request, std::span<const ReadRange> ranges, std::uint64_t* generation)
 {
     std::vector<gate::Range> wire;
     wire.reserve(ranges.size());
     for (const ReadRange& range : ranges)
         wire.push_back({ range.address, static_cast<std::uint32_t>(range.out.size()), 0 });
-    gate::Request request {};
-    request.op = gate::Op::Read;
-    request.handle = handle.id;
     request.count = static_cast<std::uint32_t>(wire.size());
-    std::uint64_t generation = handle.generation;
-    const std::vector<char> packet = TheConnection().Ask(request,
-        { reinterpret_cast<const char*>(wire.data()), wire.size() * sizeof(gate::Range) }, &generation);
-    std::size_t total = 0;
-    for (const ReadRange& range : ranges)
-        total += range.out.size();
-    if (packet.size() != sizeof(gate::Answer) + ranges.size() + total || AnswerOf(packet).error != 0)
+    return TheConnection().Ask(
+        request, { reinterpret_cast<const char*>(wire.data()), wire.size() * sizeof(gate::Range) }, generation);
+}
+
+bool RangesFrom(const std::vector<char>& packet, std::span<const ReadRange> ranges)
+{
+    if (packet.size() != sizeof(gate::Answer) + ranges.size() + TotalSize(ranges) || AnswerOf(packet).error != 0)
         return false;
     const char* status = packet.data() + sizeof(gate::Answer);
     const char* data = status + ranges.size();
@@ -162,6 +170,20 @@ bool ReadBatch(Handle handle, std::span<const ReadRange> ranges)
         all = all && status[i] == 1;
     }
     return all;
+}
+
+bool ReadBatch(Handle handle, std::span<const ReadRange> ranges)
+{
+    gate::Request request {};
+    request.op = gate::Op::Read;
+    request.handle = handle.id;
+    std::uint64_t generation = handle.generation;
+    return RangesFrom(AskForRanges(request, ranges, &generation), ranges);
+}
+
+bool FitsOneRequest(std::span<const ReadRange> ranges)
+{
+    return ranges.size() <= gate::kMaxRanges && TotalSize(ranges) <= gate::kMaxTransfer;
 }
 
 } // namespace
@@ -221,6 +243,30 @@ bool Read(Handle handle, std::span<const ReadRange> ranges)
         ranges = ranges.subspan(count);
     }
     return true;
+}
+
+OpenReadResult OpenRead(int pid, bool writable, std::span<const ReadRange> ranges)
+{
+    if (!FitsOneRequest(ranges)) {
+        const OpenResult opened = Open(pid, writable);
+        if (opened.error != 0)
+            return { opened.error, opened.reason, false };
+        const bool read = Read(opened.handle, ranges);
+        Close(opened.handle);
+        return { 0, {}, read };
+    }
+    gate::Request request {};
+    request.op = gate::Op::OpenRead;
+    request.pid = pid;
+    request.writable = writable ? 1 : 0;
+    std::uint64_t generation = 0;
+    const std::vector<char> packet = AskForRanges(request, ranges, &generation);
+    if (packet.empty())
+        return { ENOENT, {}, false };
+    const gate::Answer answer = AnswerOf(packet);
+    if (answer.error != 0)
+        return { answer.error, answer.reason, false };
+    return { 0, {}, RangesFrom(packet, ranges) };
 }
 
 bool Write(Handle handle, std::uint64_t address, std::span<const std::byte> data)

@@ -39,6 +39,15 @@ struct ReadRange {
 // Reads every range in one request (or a few, when they are many); false
 // unless each was read whole.
 bool Read(Handle handle, std::span<const ReadRange> ranges);
+// Opens, reads every range and closes in one request (ranges that fit in
+// one); error and reason as for Open when the open was refused, read false
+// unless each range was read whole.
+struct OpenReadResult {
+    int error = 0;
+    std::string reason {};
+    bool read = false;
+};
+OpenReadResult OpenRead(int pid, bool writable, std::span<const ReadRange> ranges);
 bool Write(Handle handle, std::uint64_t address, std::span<const std::byte> data);
 void Close(Handle handle);
 

@@ -15,6 +15,19 @@ namespace {
 
 namespace gate = memory_gate_client;
 
+int OpenDirect(int pid, bool writable)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/mem";
+    return ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+}
+
+// Only a refusal is asked of the gate; a process that is not there is not
+// there for the gate either.
+bool Refusal(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
 } // namespace
 
 std::optional<ProcessHandle> ProcessHandle::Open(int pid, ProcessAccess access, int* error, std::string* refusal)
@@ -26,31 +39,54 @@ std::optional<ProcessHandle> ProcessHandle::Open(int pid, ProcessAccess access, 
         return std::nullopt;
     }
     const bool writable = access == ProcessAccess::AllAccess;
-    const std::string path = "/proc/" + std::to_string(pid) + "/mem";
-    const int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    const int fd = OpenDirect(pid, writable);
     if (fd >= 0) {
         return ProcessHandle(fd, 0, 0);
     }
-    const int directError = errno;
-    if (directError == EACCES || directError == EPERM) {
+    int failure = errno;
+    if (Refusal(failure)) {
         const gate::OpenResult opened = gate::Open(pid, writable);
         if (opened.error == 0) {
             return ProcessHandle(-1, opened.handle.generation, opened.handle.id);
         }
         if (!opened.reason.empty()) {
-            if (error != nullptr) {
-                *error = opened.error;
-            }
+            failure = opened.error;
             if (refusal != nullptr) {
                 *refusal = opened.reason;
             }
-            return std::nullopt;
         }
     }
     if (error != nullptr) {
-        *error = directError;
+        *error = failure;
     }
     return std::nullopt;
+}
+
+ProcessHandle::ReadOnceResult ProcessHandle::ReadOnce(int pid, ProcessAccess access, std::span<const Range> ranges)
+{
+    if (pid <= 0) {
+        return { false, false, ESRCH, {} };
+    }
+    const bool writable = access == ProcessAccess::AllAccess;
+    const int fd = OpenDirect(pid, writable);
+    if (fd >= 0) {
+        const ProcessHandle process(fd, 0, 0);
+        return { true, process.ReadEach(ranges), 0, {} };
+    }
+    const int failure = errno;
+    if (!Refusal(failure)) {
+        return { false, false, failure, {} };
+    }
+    std::vector<gate::ReadRange> asked;
+    asked.reserve(ranges.size());
+    for (const Range& range : ranges) {
+        asked.push_back({ range.address, range.out });
+    }
+    gate::OpenReadResult result = gate::OpenRead(pid, writable, asked);
+    if (result.error != 0) {
+        return { false, false, result.reason.empty() ? failure : result.error, std::move(result.reason) };
+    }
+    return { true, result.read, 0, {} };
 }
 
 ProcessHandle::ProcessHandle(ProcessHandle&& other) noexcept

@@ -47,6 +47,16 @@ public:
     // failure. Needs AllAccess.
     bool Write(std::uint64_t address, std::span<const std::byte> data) const;
 
+    // Opens the process as Open does, reads each range as ReadEach does and
+    // closes it again; through the memory gate, one request.
+    struct ReadOnceResult {
+        bool opened = false;
+        bool read = false;
+        int error = 0; // when not opened, as Open gives it
+        std::string refusal {}; // when the gate refused
+    };
+    static ReadOnceResult ReadOnce(int pid, ProcessAccess access, std::span<const Range> ranges);
+
     // Whether the process was opened through the memory gate.
     bool ThroughGate() const { return gateId_ != 0; }
 

@@ -56,7 +56,15 @@ public:
         case Op::Open:
             return OpenFor(request);
         case Op::Read:
-            return ReadFor(request, payload, payloadSize);
+            return ReadFrom(FdOf(request.handle), request, payload, payloadSize);
+        case Op::OpenRead: {
+            const Opened opened = OpenChecked(request.pid, request.writable != 0);
+            if (opened.fd < 0)
+                return Answered(opened.error, 0, opened.reason);
+            std::vector<char> answer = ReadFrom(opened.fd, request, payload, payloadSize);
+            ::close(opened.fd);
+            return answer;
+        }
         case Op::Write:
             return WriteFor(request, payload, payloadSize);
         case Op::Close:
@@ -88,9 +96,8 @@ private:
         return Answered(0, handle);
     }
 
-    std::vector<char> ReadFor(const Request& request, const char* payload, std::size_t payloadSize)
+    static std::vector<char> ReadFrom(int fd, const Request& request, const char* payload, std::size_t payloadSize)
     {
-        const int fd = FdOf(request.handle);
         if (fd < 0)
             return Answered(EBADF);
         if (request.count > kMaxRanges || payloadSize != request.count * sizeof(Range))

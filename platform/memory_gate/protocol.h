@@ -22,15 +22,17 @@ inline constexpr std::size_t kMaxRanges = 256;
 // A refusal's reason, zero-ended, at most this long.
 inline constexpr std::size_t kReasonSize = 200;
 
-enum class Op : std::uint32_t { Open = 1, Read = 2, Write = 3, Close = 4 };
+// OpenRead opens, reads and closes in one request: a tool that opens the
+// game for each value pays one round trip a value.
+enum class Op : std::uint32_t { Open = 1, Read = 2, Write = 3, Close = 4, OpenRead = 5 };
 
 struct Request {
     Op op;
     std::uint32_t handle; // Read, Write, Close
-    std::int32_t pid; // Open
-    std::uint32_t writable; // Open: 1 for reading and writing
+    std::int32_t pid; // Open, OpenRead
+    std::uint32_t writable; // Open, OpenRead: 1 for reading and writing
     std::uint64_t address; // Write
-    std::uint32_t count; // Read: the ranges that follow; Write: the bytes that follow
+    std::uint32_t count; // Read, OpenRead: the ranges that follow; Write: the bytes that follow
     std::uint32_t reserved;
 };
 
@@ -42,7 +44,8 @@ struct Range {
 };
 
 // Every request but Close is answered. error is 0 or an errno value. An open
-// that succeeded gives the handle; one refused gives the reason. A read gives
+// that succeeded gives the handle; one refused gives the reason (OpenRead
+// too, with no handle). A read gives
 // one byte per range (1 when all of that range was read) and then each range's
 // bytes in order, whether read or not.
 struct Answer {

@@ -135,7 +135,7 @@ Opened OpenChecked(int pid, bool writable)
     const Fd procDir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (procDir.get() < 0)
         return Refused(ESRCH, "There is no such process.");
-    std::optional<Status> status = ReadStatus(procDir.get());
+    const std::optional<Status> status = ReadStatus(procDir.get());
     if (!status)
         return Refused(ESRCH, "There is no such process.");
     if (std::string why = Objection(procDir.get(), *status); !why.empty())
@@ -150,12 +150,14 @@ Opened OpenChecked(int pid, bool writable)
         return Refused(error, "The system refused to open the game's memory.");
     }
     // The same process still, and still one the caller may have: it has not
-    // ended (so its id was not given to another) and changed nothing since.
-    status = ReadStatus(procDir.get());
-    if (Ended(pidfd.get()) || !status)
+    // ended (so its id was not given to another), and its files are still
+    // the caller's, which they stop being when it changes its user ids or
+    // gains a capability (the kernel makes it not dumpable then).
+    struct stat owner { };
+    if (Ended(pidfd.get()) || ::fstatat(procDir.get(), "status", &owner, 0) != 0)
         return Refused(ESRCH, "There is no such process.");
-    if (std::string why = Objection(procDir.get(), *status); !why.empty())
-        return Refused(EPERM, std::move(why));
+    if (owner.st_uid != ::getuid())
+        return Refused(EPERM, "The game changed its user or its rights while it was opened.");
     return Opened { memory.release(), 0, {} };
 }
 
