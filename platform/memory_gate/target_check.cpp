@@ -2,6 +2,7 @@
 
 #include "platform/memory_gate/protocol.h"
 #include "platform/process_list.h"
+#include "platform/unique_fd.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,30 +20,7 @@
 namespace memory_gate {
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd)
-        : fd_(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
+using Fd = platform::UniqueFd;
 
 struct Status {
     unsigned long uids[3] {}; // real, effective, saved

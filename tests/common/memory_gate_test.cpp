@@ -163,18 +163,10 @@ TEST_P(MemoryGateRefusal, LeavesTheProcessAloneAndSaysWhy)
     const std::string clock = std::to_string(map::kMatchClock);
 
     const std::string output = suite.RunTool({ "read-int-times", clock, "3" });
-    std::istringstream lines(output);
-    int none = 0;
-    int notices = 0;
-    for (std::string line; std::getline(lines, line);) {
-        none += line == "none";
-        if (line.starts_with("Cannot open the memory of the game (process " + std::to_string(game.pid()) + "): ")) {
-            ++notices;
-            EXPECT_NE(line.find(c.reason), std::string::npos) << line;
-        }
-    }
-    EXPECT_EQ(none, 3) << output;
-    EXPECT_EQ(notices, 1) << output;
+    const testsupport::RefusalOutput parsed = testsupport::ParseRefusals(output, game.pid());
+    EXPECT_EQ(parsed.none, 3) << output;
+    ASSERT_EQ(parsed.notices.size(), 1U) << output;
+    EXPECT_NE(parsed.notices[0].find(c.reason), std::string::npos) << parsed.notices[0];
     EXPECT_NE(suite.RunTool({ "write-int", clock, "31" }).find("failed\n"), std::string::npos);
     EXPECT_EQ(game.GetInt(map::kMatchClock), 2700);
 }

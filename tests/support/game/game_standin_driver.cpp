@@ -14,7 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -378,6 +380,19 @@ std::string RunGameReader(const std::vector<std::string>& args, bool asNobody)
     ::close(fromChild);
     EndProcess(pid);
     return line;
+}
+
+RefusalOutput ParseRefusals(const std::string& output, int pid)
+{
+    RefusalOutput parsed;
+    std::istringstream lines(output);
+    const std::string notice = "Cannot open the memory of the game (process " + std::to_string(pid) + "): ";
+    for (std::string line; std::getline(lines, line);) {
+        parsed.none += line == "none";
+        if (line.starts_with(notice))
+            parsed.notices.push_back(line);
+    }
+    return parsed;
 }
 
 } // namespace testsupport

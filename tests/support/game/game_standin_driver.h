@@ -99,4 +99,12 @@ std::string RunGameReaderAfter(const std::vector<std::string>& prefix, const std
 std::string RunGameReaderAfter(
     const std::vector<std::string>& prefix, const std::string& reader, const std::vector<std::string>& args);
 
+// What a run of game_reader's "read-int-times" printed: its "none" lines
+// and the notices that the game's process (pid) was refused.
+struct RefusalOutput {
+    int none = 0;
+    std::vector<std::string> notices;
+};
+RefusalOutput ParseRefusals(const std::string& output, int pid);
+
 } // namespace testsupport
