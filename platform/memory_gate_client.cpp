@@ -35,16 +35,37 @@ public:
     {
         std::lock_guard lock(mutex_);
         // Only an open may start a gate: a handle of a gate that ended is
-        // nothing to a new one.
+        // nothing to a new one. A gate ends with the thread that started it,
+        // so an open that finds it gone starts another once.
         const bool opens = request.op == gate::Op::Open || request.op == gate::Op::OpenRead;
-        if (socket_ < 0 && (!opens || !Start()))
-            return {};
-        if (generation != nullptr && !opens && *generation != generation_)
-            return {};
+        for (int attempt = 0; attempt < (opens ? 2 : 1); ++attempt) {
+            if (socket_ < 0 && (!opens || !Start()))
+                return {};
+            if (generation != nullptr && !opens && *generation != generation_)
+                return {};
+            bool sent = false;
+            std::vector<char> answer = Exchange(request, payload, sent);
+            if (!answer.empty() || (sent && request.op == gate::Op::Close)) {
+                if (generation != nullptr)
+                    *generation = generation_;
+                return answer;
+            }
+            if (sent)
+                return {}; // asked, but no answer: not asked again
+        }
+        return {};
+    }
+
+private:
+    // One request and its answer (none for Close); sent tells whether the
+    // request went out. A gate that fails either way is ended.
+    std::vector<char> Exchange(const gate::Request& request, std::span<const char> payload, bool& sent)
+    {
         std::vector<char> packet(sizeof request + payload.size());
         std::memcpy(packet.data(), &request, sizeof request);
         std::memcpy(packet.data() + sizeof request, payload.data(), payload.size());
-        if (::send(socket_, packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size())) {
+        sent = ::send(socket_, packet.data(), packet.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(packet.size());
+        if (!sent) {
             Stop();
             return {};
         }
@@ -60,12 +81,9 @@ public:
             return {};
         }
         answer.resize(static_cast<std::size_t>(got));
-        if (generation != nullptr)
-            *generation = generation_;
         return answer;
     }
 
-private:
     bool Start()
     {
         const std::filesystem::path path = GatePath();
@@ -77,7 +95,9 @@ private:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pair[1], gate::kGateDescriptor);
+        // It has nothing to say: its answers go over the socket.
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         // The gate is given no environment and no search path: the file
         // found here, nothing else.
         const std::string file = path.string();
