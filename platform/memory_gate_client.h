@@ -8,7 +8,8 @@
 // The program's side of the memory gate (memory_gate/), the suite's one
 // program with the right to trace: started as this program's child the first
 // time it is needed and kept for the rest of the run; it ends with the
-// program. One request at a time, from any thread.
+// program (and with the thread that started it: the next open starts
+// another). One request at a time, from any thread.
 namespace platform::memory_gate_client {
 
 // The gate this program uses: beside its executable, or in the folder above
