@@ -63,7 +63,8 @@ private:
     {
         std::vector<char> packet(sizeof request + payload.size());
         std::memcpy(packet.data(), &request, sizeof request);
-        std::memcpy(packet.data() + sizeof request, payload.data(), payload.size());
+        if (!payload.empty())
+            std::memcpy(packet.data() + sizeof request, payload.data(), payload.size());
         sent = ::send(socket_, packet.data(), packet.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(packet.size());
         if (!sent) {
             Stop();

@@ -103,7 +103,8 @@ private:
         if (request.count > kMaxRanges || payloadSize != request.count * sizeof(Range))
             return Answered(EINVAL);
         std::vector<Range> ranges(request.count);
-        std::memcpy(ranges.data(), payload, payloadSize);
+        if (payloadSize > 0)
+            std::memcpy(ranges.data(), payload, payloadSize);
         std::size_t total = 0;
         for (const Range& range : ranges)
             total += range.size;
