@@ -5,12 +5,20 @@
 // manager, then under openbox (its real frames around every window). Also the
 // cost of one lookup that finds the game as Wine shows its window, and of a
 // lookup and a sample of the game's Windows stand-in running under Wine.
+// Last, the sample both ways as a user's recorder takes it: run as uid 65534
+// from a folder laid out as the install lays it out, once against a game of
+// its own user and group, which it opens directly, and once against a game of
+// its own user in another group, which only the memory gate (root's file
+// with the right to trace, in the folder above) may open for it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -153,10 +161,89 @@ void MeasureWith(int others, testsupport::GameStandIn& game, testsupport::GameSt
     });
 }
 
+// The sample alone, in a process of its own: what a user's recorder costs.
+int SampleOnly(const char* label)
+{
+    Report(label, 300, [] {
+        if (!reelwick::takeSample()) {
+            std::fprintf(stderr, "sample failed\n");
+            std::exit(1);
+        }
+    });
+    return 0;
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    ::pclose(pipe);
+    return output;
+}
+
+// This program copied into a folder below root's memory gate, run as uid
+// 65534 against a game of that user in the group given.
+void MeasureAsUser(const std::string& self, int gameGroup, const char* label)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "harbinet-gate-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "no folder for the install\n");
+        std::exit(1);
+    }
+    const fs::path folder = pattern;
+    fs::permissions(folder, fs::perms(0755));
+    fs::create_directory(folder / "Reelwick");
+    fs::permissions(folder / "Reelwick", fs::perms(0755));
+    const fs::path copy = folder / "Reelwick" / "recorder_sample_bench";
+    fs::copy_file(self, copy);
+    fs::permissions(copy, fs::perms(0755));
+    const std::string installed = Shell("bash '" INSTALL_GATE_SCRIPT "' '" + folder.string() + "' < '" MEMORY_GATE_PATH
+        "' 2>&1 && echo installed");
+    if (installed != "installed\n") {
+        std::fprintf(stderr, "no memory gate: %s\n", installed.c_str());
+        std::exit(1);
+    }
+    {
+        testsupport::GameStandInOptions options;
+        options.asNobody = true;
+        options.nobodyGroup = gameGroup;
+        testsupport::GameStandIn game(options);
+        game.Apply(recordertest::MatchMoment { 2700, 1 }.GameMemory());
+        std::fputs(Shell("setpriv --reuid=65534 --regid=65534 --clear-groups '" + copy.string() + "' --sample-only '"
+                       + label + "'")
+                       .c_str(),
+            stdout);
+    }
+    fs::remove_all(folder);
+}
+
+void MeasureAsUsers(const std::string& self)
+{
+    std::printf("== a user's recorder (uid 65534), no window manager, no other windows, 300 rounds each\n");
+    std::fflush(stdout);
+    MeasureAsUser(self, 65534, "sample, memory opened directly");
+    MeasureAsUser(self, 65533, "sample, through the memory gate");
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--sample-only") {
+        return SampleOnly(argv[2]);
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // "--users": only the last part, a user's recorder both ways.
+    const bool usersOnly = argc == 2 && std::string(argv[1]) == "--users";
+
     // Static, so it outlives the display connection the lookups keep open.
     static testsupport::PrivateXServer server;
     setenv("DISPLAY", server.display().c_str(), 1);
@@ -165,6 +252,10 @@ int main()
     // that only the lookup meant for it finds it.
     testsupport::GameStandInOptions wineLike = testsupport::GameStandInOptions::AsUnderWine();
     wineLike.title = "FIFA 08";
+    if (usersOnly) {
+        MeasureAsUsers(self);
+        return 0;
+    }
     testsupport::GameStandIn wineGame(wineLike);
     testsupport::GameStandIn game;
     game.Apply(recordertest::MatchMoment { 2700, 1 }.GameMemory());
@@ -209,5 +300,6 @@ int main()
             }
         });
     }
+    MeasureAsUsers(self);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "common/game_memory_map.h"
 #include "common/window_classes.h"
 #include "platform/executable_path.h"
+#include "platform/memory_gate_client.h"
 #include "platform/process_memory.h"
 
 #include <sys/stat.h>
@@ -14,9 +15,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace common {
 namespace {
@@ -37,13 +40,23 @@ std::optional<long> PtraceScope()
     return std::nullopt;
 }
 
-std::string RefusalText(int pid, int error)
+// Where the install puts the memory gate: the suite's top folder, above the
+// tool's own.
+std::string ExpectedGatePath()
+{
+    const std::filesystem::path folder = platform::ExecutableFolder();
+    return folder.empty() ? std::string("<install folder>/MemoryGate") : (folder.parent_path() / "MemoryGate").string();
+}
+
+std::string RefusalText(int pid, int error, const std::string& gateReason)
 {
     std::string text
         = "Cannot open the memory of the game (process " + std::to_string(pid) + "): " + std::strerror(error) + ". ";
     struct stat owner { };
     const std::optional<long> scope = PtraceScope();
-    if (::stat(("/proc/" + std::to_string(pid)).c_str(), &owner) == 0 && owner.st_uid != ::geteuid()) {
+    if (!gateReason.empty()) {
+        text += gateReason;
+    } else if (::stat(("/proc/" + std::to_string(pid)).c_str(), &owner) == 0 && owner.st_uid != ::geteuid()) {
         text += "The game runs as another user; run this program as the game's user.";
     } else {
         if (scope && *scope > 0) {
@@ -53,15 +66,21 @@ std::string RefusalText(int pid, int error)
         } else {
             text += "Reading the memory of another program needs the right CAP_SYS_PTRACE here. ";
         }
-        const std::string program = platform::ExecutablePath().string();
-        text += "Give it once, as root: setcap cap_sys_ptrace=ep \""
-            + (program.empty() ? std::string("<program>") : program) + "\" (the install run as root does this).";
+        const std::filesystem::path gate = platform::memory_gate_client::GatePath();
+        if (gate.empty()) {
+            text += "The suite's memory gate holds it, and this program found none. Install it once, as root "
+                    "(scripts/start.sh does this): install -o root -g root -m 0755 MemoryGate \""
+                + ExpectedGatePath() + "\" and setcap cap_sys_ptrace=ep on that file.";
+        } else {
+            text += "The suite's memory gate \"" + gate.string()
+                + "\" holds it, and gave no answer; as root: setcap cap_sys_ptrace=ep \"" + gate.string() + "\".";
+        }
     }
     return text + " Nothing is read from or written to the game until then.";
 }
 
 // Says once per run that the system refused to open the game's process.
-void TellRefusal(int pid, int error)
+void TellRefusal(int pid, int error, const std::string& gateReason)
 {
     if (error != EACCES && error != EPERM) {
         return;
@@ -71,7 +90,7 @@ void TellRefusal(int pid, int error)
         return;
     }
     g_refusalTold = true;
-    const std::string text = RefusalText(pid, error);
+    const std::string text = RefusalText(pid, error, gateReason);
     if (g_notice) {
         g_notice(text);
     } else {
@@ -93,9 +112,11 @@ template <typename Transfer> bool WithGameProcess(GameWindow window, ProcessAcce
         return false;
     }
     int error = 0;
-    const std::optional<platform::ProcessHandle> process = platform::ProcessHandle::Open(*pid, access, &error);
+    std::string gateReason;
+    const std::optional<platform::ProcessHandle> process
+        = platform::ProcessHandle::Open(*pid, access, &error, &gateReason);
     if (!process) {
-        TellRefusal(*pid, error);
+        TellRefusal(*pid, error, gateReason);
         return false;
     }
     return transfer(*process);
@@ -109,10 +130,23 @@ ProcessAccess ReadAccess(GameUser user)
 template <std::size_t N>
 std::optional<std::array<std::byte, N>> ReadBytes(GameWindow window, std::uint32_t address, GameUser user)
 {
+    if (window == 0) {
+        return std::nullopt;
+    }
+    const std::optional<int> pid = platform::WindowProcessId(window);
+    if (!pid) {
+        return std::nullopt;
+    }
+    // Opened, read and closed at once: through the memory gate one request.
     std::array<std::byte, N> bytes {};
-    const bool ok = WithGameProcess(
-        window, ReadAccess(user), [&](const platform::ProcessHandle& process) { return process.Read(address, bytes); });
-    if (!ok) {
+    const platform::ProcessHandle::Range range { address, bytes };
+    const platform::ProcessHandle::ReadOnceResult result
+        = platform::ProcessHandle::ReadOnce(*pid, ReadAccess(user), { &range, 1 });
+    if (!result.opened) {
+        TellRefusal(*pid, result.error, result.refusal);
+        return std::nullopt;
+    }
+    if (!result.read) {
         return std::nullopt;
     }
     return bytes;
@@ -160,6 +194,40 @@ std::optional<std::string> ReadGameText(GameWindow window, std::uint32_t address
     }
     const char* text = reinterpret_cast<const char*>(bytes->data());
     return std::string(text, std::find(text, text + bytes->size(), '\0'));
+}
+
+void ReadGameValues(std::span<GameValue> values, GameUser user)
+{
+    std::vector<std::optional<int>> pids;
+    pids.reserve(values.size());
+    for (GameValue& value : values) {
+        value.read = false;
+        pids.push_back(value.window == 0 ? std::nullopt : platform::WindowProcessId(value.window));
+    }
+    std::vector<bool> done(values.size(), false);
+    for (std::size_t first = 0; first < values.size(); ++first) {
+        if (done[first] || !pids[first]) {
+            continue;
+        }
+        const int pid = *pids[first];
+        std::vector<std::size_t> members;
+        std::vector<platform::ProcessHandle::Range> ranges;
+        for (std::size_t i = first; i < values.size(); ++i) {
+            if (!done[i] && pids[i] == pid) {
+                done[i] = true;
+                members.push_back(i);
+                ranges.push_back({ values[i].address, values[i].bytes });
+            }
+        }
+        const platform::ProcessHandle::ReadOnceResult result
+            = platform::ProcessHandle::ReadOnce(pid, ReadAccess(user), ranges);
+        if (!result.opened) {
+            TellRefusal(pid, result.error, result.refusal);
+        }
+        for (const std::size_t i : members) {
+            values[i].read = result.read;
+        }
+    }
 }
 
 bool WriteGameInt(GameWindow window, std::int32_t value, std::uint32_t address)

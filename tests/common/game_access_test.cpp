@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -233,25 +232,17 @@ TEST_P(AccessRefusal, IsToldOnceWithItsReason)
     const std::string output
         = testsupport::RunGameReaderAfter(withoutTracing, { "read-int-times", std::to_string(map::kMatchClock), "3" });
 
-    std::istringstream lines(output);
-    int none = 0;
-    int notices = 0;
-    for (std::string line; std::getline(lines, line);) {
-        none += line == "none";
-        if (line.starts_with("Cannot open the memory of the game (process " + std::to_string(game.pid()) + "): ")) {
-            ++notices;
-            EXPECT_NE(line.find(c.reason), std::string::npos) << line;
-        }
-    }
-    EXPECT_EQ(none, 3) << output;
-    EXPECT_EQ(notices, 1) << output;
+    const testsupport::RefusalOutput parsed = testsupport::ParseRefusals(output, game.pid());
+    EXPECT_EQ(parsed.none, 3) << output;
+    ASSERT_EQ(parsed.notices.size(), 1U) << output;
+    EXPECT_NE(parsed.notices[0].find(c.reason), std::string::npos) << parsed.notices[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, AccessRefusal,
     ::testing::Values(RefusalCase { "game of another user", GameStandInOptions { .asNobody = true },
                           "The game runs as another user" },
         RefusalCase { "game that only a tracer may open", GameStandInOptions { .undumpable = true },
-            "setcap cap_sys_ptrace=ep \"" GAME_READER_PATH "\"" }));
+            "The suite's memory gate holds it, and this program found none." }));
 
 TEST(GameAccess, NoRefusalNoNotice)
 {

@@ -96,7 +96,7 @@ TEST_P(MatchReportEndToEnd, WatchedMatchEndsInAnArchiveThatVerifies)
         EXPECT_EQ(decoded, watch.Snapshots[k]) << kReportFiles[k + 1];
     }
     const auto& first = watch.Snapshots[0];
-    EXPECT_NE(std::find(first.begin(), first.end(), "game_standin"), first.end());
+    EXPECT_NE(std::find(first.begin(), first.end(), "Fifa07.exe"), first.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, MatchReportEndToEnd, ::testing::Values("de_DE.UTF-8", "en_US.UTF-8", "C"),

@@ -1,17 +1,23 @@
 // The real programs, started as the launcher starts them, on the test's
 // private X server.
+#include "common/game_memory_map.h"
 #include "platform/version_resource.h"
 #include "platform/window.h"
+#include "tests/support/game/game_standin_driver.h"
 #include "tests/support/process/child_process.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -146,6 +152,71 @@ TEST(FullEditionStart, OpensItsWindowWhateverTheArguments)
         EXPECT_TRUE(WaitForWindow(program, "Quaylet by Tarrow 1.52", 15s));
         EXPECT_FALSE(program.WaitForExit(0ms)) << "still running";
     }
+}
+
+// A left click on "Install Patch" of the patcher's window, as a user's: the
+// button lies at (228, 234), 84 by 25, in the 287 rows below the menu bar.
+void ClickInstallPatch(platform::WindowHandle window)
+{
+    Display* display = ::XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XWindowAttributes attributes {};
+    ::XGetWindowAttributes(display, window, &attributes);
+    const int menuBar = attributes.height - 287;
+    const int x = 228 + 42;
+    const int y = menuBar + 234 + 12;
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    ::XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    ::XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    ::XTestFakeButtonEvent(display, 1, True, 10);
+    ::XTestFakeButtonEvent(display, 1, False, 10);
+    ::XSync(display, False);
+    ::XCloseDisplay(display);
+}
+
+// The full edition run by a user from the install (the user's folder, root's
+// memory gate at its top), holding no capability: "Install Patch" sets the
+// game speed of a game of its own user that the system does not let it open
+// itself (the game runs in another group).
+TEST(FullEditionStart, PatchesTheGameThroughTheMemoryGate)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "harbinet-patcher-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    fs::permissions(folder, fs::perms(0755));
+    fs::create_directory(folder / "Quaylet");
+    const fs::path copy = folder / "Quaylet" / "Quaylet1.52";
+    fs::copy_file(QUAYLET_152_PATH, copy);
+    fs::permissions(copy, fs::perms(0755));
+    ASSERT_EQ(::chown((folder / "Quaylet").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(std::system(("bash '" INSTALL_GATE_SCRIPT "' '" + folder.string() + "' < '" MEMORY_GATE_PATH "'").c_str()), 0);
+
+    namespace memory = common::game_memory;
+    testsupport::GameStandInOptions options;
+    options.asNobody = true;
+    options.nobodyGroup = 65533;
+    testsupport::GameStandIn game(options);
+    game.Apply({ { memory::kStadium, 0 }, { memory::kGameSpeed, 0 }, { memory::kDifficulty, 0 } });
+    {
+        Program program("setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups", copy.string() });
+        ASSERT_TRUE(program.started());
+        const auto window = WaitForWindow(program, "Quaylet by Tarrow 1.52", 15s);
+        ASSERT_TRUE(window);
+        // "Install Patch"; a click that comes before the window takes input
+        // is given again.
+        bool patched = false;
+        for (int attempt = 0; attempt < 10 && !patched; ++attempt) {
+            ClickInstallPatch(*window);
+            const auto deadline = std::chrono::steady_clock::now() + 2s;
+            while (!(patched = game.GetInt(memory::kGameSpeed) == 2) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_TRUE(patched);
+    }
+    fs::remove_all(folder);
 }
 
 TEST(EditionVersions, EachProgramCarriesItsFileVersion)

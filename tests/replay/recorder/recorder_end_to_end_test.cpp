@@ -2,7 +2,10 @@
 // its demo read back with the reader the viewer uses.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -77,9 +80,10 @@ protected:
         game_ = std::make_unique<testsupport::GameStandIn>(options);
         game_->Apply(moment.GameMemory());
     }
-    void StartRecorder(const std::string& input, const std::vector<std::string>& prefix = {})
+    void StartRecorder(const std::string& input, const std::vector<std::string>& prefix = {},
+        const fs::path& program = {})
     {
-        recorder_ = std::make_unique<RecorderProcess>(folder_, input, prefix);
+        recorder_ = std::make_unique<RecorderProcess>(folder_, input, prefix, program);
     }
 
     fs::path Demo(const std::string& name = "match.f07d") const { return folder_ / name; }
@@ -255,6 +259,32 @@ TEST_F(RecorderEndToEndTest, RefusedGameMemoryIsToldOnceOnTheConsole)
     EXPECT_GT(output.find(notice), output.find("successfully started"));
     EXPECT_EQ(recorder_->Errors(), "");
     EXPECT_EQ(RecordCount(), 0U);
+}
+
+// A user's recorder, installed with the memory gate in the folder above it
+// and holding no capability, records a game of its own user that the system
+// does not let it open itself (the game runs in another group).
+TEST_F(RecorderEndToEndTest, RecordsThroughTheMemoryGate)
+{
+    const fs::path program = folder_ / "ReelwickRecorder";
+    fs::copy_file(RECORDER_PATH, program);
+    fs::permissions(program, fs::perms(0755));
+    fs::permissions(base_, fs::perms(0755));
+    ASSERT_EQ(::chown(folder_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(std::system(("bash '" INSTALL_GATE_SCRIPT "' '" + base_.string() + "' < '" MEMORY_GATE_PATH "'").c_str()), 0);
+
+    testsupport::GameStandInOptions options;
+    options.asNobody = true;
+    options.nobodyGroup = 65533;
+    const MatchMoment moment { 300, 1 };
+    StartGame(moment, options);
+    StartRecorder(
+        "match Host Client\n", { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" }, program);
+    const DemoContent demo = WaitForMoreRecords(2);
+    ASSERT_TRUE(demo.wholeRecords);
+    ExpectSameRecord(demo.records.back(), recordertest::RoundedAsRead(moment.Expected()));
+    EXPECT_EQ(recorder_->Output().find("Cannot open the memory of the game"), std::string::npos)
+        << recorder_->Output();
 }
 
 TEST_F(RecorderEndToEndTest, DemoThatCannotBeCreatedEndsWithAMessage)

@@ -12,8 +12,8 @@
 
 namespace recordertest {
 
-RecorderProcess::RecorderProcess(
-    const std::filesystem::path& folder, const std::string& input, const std::vector<std::string>& prefix)
+RecorderProcess::RecorderProcess(const std::filesystem::path& folder, const std::string& input,
+    const std::vector<std::string>& prefix, const std::filesystem::path& program)
     : outputFile_(folder.parent_path() / (folder.filename().string() + ".out"))
     , errorFile_(folder.parent_path() / (folder.filename().string() + ".err"))
 {
@@ -24,7 +24,7 @@ RecorderProcess::RecorderProcess(
     const std::string outputText = outputFile_.string();
     const std::string errorText = errorFile_.string();
     std::vector<std::string> command = prefix;
-    command.push_back(RECORDER_PATH);
+    command.push_back(program.empty() ? std::string(RECORDER_PATH) : program.string());
     std::vector<char*> argv;
     for (std::string& word : command)
         argv.push_back(word.data());

@@ -14,11 +14,12 @@ namespace recordertest {
 // The real ReelwickRecorder running in a folder of the test's own, with the
 // given text as its console input (closed after it) and its console output
 // kept in files beside that folder; run by the prefix command when given
-// (a command that runs what follows it).
+// (a command that runs what follows it), and from a copy of the program when
+// given (the built one when empty).
 class RecorderProcess {
 public:
-    RecorderProcess(
-        const std::filesystem::path& folder, const std::string& input, const std::vector<std::string>& prefix = {});
+    RecorderProcess(const std::filesystem::path& folder, const std::string& input,
+        const std::vector<std::string>& prefix = {}, const std::filesystem::path& program = {});
     ~RecorderProcess();
     RecorderProcess(const RecorderProcess&) = delete;
     RecorderProcess& operator=(const RecorderProcess&) = delete;

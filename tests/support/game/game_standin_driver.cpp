@@ -14,7 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 extern char** environ;
@@ -177,7 +179,8 @@ GameStandIn::GameStandIn(GameStandInOptions options)
         ::setenv("WINEDEBUG", "-all", 0);
         args = { "wine", options.windowsProgram };
     } else {
-        args = CommandFor(GAME_STANDIN_PATH, options.asNobody);
+        args = options.asNobody ? AsNobodyCommand(GAME_STANDIN_PATH, options.nobodyGroup, options.fileName)
+                                : std::vector<std::string> { GAME_STANDIN_PATH };
         args.insert(
             args.end(), { "--instance", options.instance, "--class", options.windowClass, "--title", options.title });
         if (options.undumpable) {
@@ -323,8 +326,14 @@ void GameStandIn::Stop()
 
 std::string RunGameReaderAfter(const std::vector<std::string>& prefix, const std::vector<std::string>& args)
 {
+    return RunGameReaderAfter(prefix, GAME_READER_PATH, args);
+}
+
+std::string RunGameReaderAfter(
+    const std::vector<std::string>& prefix, const std::string& reader, const std::vector<std::string>& args)
+{
     std::vector<std::string> command = prefix;
-    command.push_back(GAME_READER_PATH);
+    command.push_back(reader);
     command.insert(command.end(), args.begin(), args.end());
     int toChild = -1;
     int fromChild = -1;
@@ -371,6 +380,19 @@ std::string RunGameReader(const std::vector<std::string>& args, bool asNobody)
     ::close(fromChild);
     EndProcess(pid);
     return line;
+}
+
+RefusalOutput ParseRefusals(const std::string& output, int pid)
+{
+    RefusalOutput parsed;
+    std::istringstream lines(output);
+    const std::string notice = "Cannot open the memory of the game (process " + std::to_string(pid) + "): ";
+    for (std::string line; std::getline(lines, line);) {
+        parsed.none += line == "none";
+        if (line.starts_with(notice))
+            parsed.notices.push_back(line);
+    }
+    return parsed;
 }
 
 } // namespace testsupport

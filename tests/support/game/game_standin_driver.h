@@ -17,6 +17,10 @@ struct GameStandInOptions {
     std::string windowClass = "Fifa 07Class";
     std::string title = "FIFA 07";
     bool asNobody = false; // run as uid/gid 65534
+    // With asNobody: the group id (uid 65534 still), and the file name of
+    // the program (the game's own when empty) that the process list shows.
+    int nobodyGroup = 65534;
+    std::string fileName {};
     // Not dumpable: the kernel lets only a program with the tracing right
     // (CAP_SYS_PTRACE) open its memory, even one of the same user.
     bool undumpable = false;
@@ -91,5 +95,16 @@ std::string RunGameReader(const std::vector<std::string>& args, bool asNobody = 
 // that runs what follows it) and gives all it wrote to standard output and
 // standard error, until it ended.
 std::string RunGameReaderAfter(const std::vector<std::string>& prefix, const std::vector<std::string>& args);
+// The same with a copy of the game_reader helper (as an install lays it out).
+std::string RunGameReaderAfter(
+    const std::vector<std::string>& prefix, const std::string& reader, const std::vector<std::string>& args);
+
+// What a run of game_reader's "read-int-times" printed: its "none" lines
+// and the notices that the game's process (pid) was refused.
+struct RefusalOutput {
+    int none = 0;
+    std::vector<std::string> notices;
+};
+RefusalOutput ParseRefusals(const std::string& output, int pid);
 
 } // namespace testsupport

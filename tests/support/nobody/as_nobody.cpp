@@ -19,7 +19,7 @@ public:
         }
     }
 
-    std::string PathOf(const std::string& program)
+    std::string PathOf(const std::string& program, const std::string& fileName)
     {
         std::lock_guard lock(mutex_);
         if (folder_.empty()) {
@@ -30,7 +30,8 @@ public:
             folder_ = pattern;
             std::filesystem::permissions(folder_, std::filesystem::perms(0755));
         }
-        const std::filesystem::path copy = folder_ / std::filesystem::path(program).filename();
+        const std::filesystem::path copy
+            = folder_ / (fileName.empty() ? std::filesystem::path(program).filename() : std::filesystem::path(fileName));
         if (!std::filesystem::exists(copy)) {
             std::filesystem::copy_file(program, copy);
             std::filesystem::permissions(copy, std::filesystem::perms(0755));
@@ -47,9 +48,15 @@ private:
 
 std::vector<std::string> AsNobodyCommand(const std::string& program)
 {
+    return AsNobodyCommand(program, 65534, {});
+}
+
+std::vector<std::string> AsNobodyCommand(const std::string& program, int groupId, const std::string& fileName)
+{
     static NobodyCopies copies;
-    std::vector<std::string> command = { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
-    command.push_back(copies.PathOf(program));
+    std::vector<std::string> command
+        = { "setpriv", "--reuid=65534", "--regid=" + std::to_string(groupId), "--clear-groups" };
+    command.push_back(copies.PathOf(program, fileName));
     return command;
 }
 

@@ -10,4 +10,8 @@ namespace testsupport {
 // folder lies where only root may go; the copies go when the tests end.
 std::vector<std::string> AsNobodyCommand(const std::string& program);
 
+// The same with the group id given (uid 65534 still) and the copy under the
+// file name given (the program's own when empty).
+std::vector<std::string> AsNobodyCommand(const std::string& program, int groupId, const std::string& fileName);
+
 } // namespace testsupport
