@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace launcher::testing {
@@ -233,6 +236,84 @@ TEST_F(LauncherFormTest, AMissingProgramGivesItsNotFoundMessageAndTheFolderAsAft
     Trigger(*form, "launch");
     EXPECT_EQ(fs::current_path(), tree_.appDir());
     EXPECT_TRUE(tree_.Records().empty());
+}
+
+// A Windows game started through a Wine bridge that answers only when the
+// test lets it (as Wine does while it updates its prefix): the click returns
+// at once, the window answers meanwhile, and "not found" comes only for a
+// game that is not there.
+TEST_F(LauncherFormTest, AWindowsStartLeavesTheWindowAnsweringWhileTheBridgeWorks)
+{
+    // `wine` as the launcher runs it: holds until the test writes its answer
+    // into the pipe, then answers as the bridge does (a process id, or a
+    // failed start).
+    const fs::path fakeWine = tree_.root() / "held wine";
+    const fs::path release = fakeWine / "release";
+    const fs::path pidFile = fakeWine / "pid";
+    fs::create_directories(fakeWine);
+    ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+    std::ofstream(fakeWine / "wine") << "#!/bin/sh\n"
+                                     << "exec 3<>'" << release.string() << "'\n"
+                                     << "echo $$ > '" << pidFile.string() << "'\n"
+                                     << "read answer <&3\n"
+                                     << "[ \"$answer\" = started ] || exit 4\n"
+                                     << "echo 4242\n";
+    fs::permissions(fakeWine / "wine", fs::perms(0755));
+    testsupport::ScopedEnv path("PATH", fakeWine.string() + ":" + std::getenv("PATH"));
+
+    const fs::path windowsGame = tree_.root() / "windows game";
+    struct Case {
+        const char* name;
+        bool gameThere;
+        const char* answer; // none: the bridge never runs
+        bool removeWhileHeld;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        { "a start the bridge makes", true, "started", false, {} },
+        { "a start the bridge fails", true, "failed", false, {} },
+        { "a game removed meanwhile", true, "failed", true, { "Fifa07.exe not found!" } },
+        { "no game", false, nullptr, false, { "Fifa07.exe not found!" } },
+    };
+    auto form = MakeForm();
+    form->GameDir = windowsGame;
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.name);
+        boxes_.clear();
+        fs::remove(pidFile);
+        fs::remove_all(windowsGame);
+        fs::create_directories(windowsGame);
+        if (run.gameThere)
+            std::ofstream(windowsGame / "Fifa07.exe") << "MZ a Windows program";
+
+        Trigger(*form, "Button6");
+        if (!run.answer) {
+            EXPECT_EQ(Messages(), run.messages);
+            EXPECT_FALSE(fs::exists(pidFile)) << "the bridge ran";
+            continue;
+        }
+        // The click has returned while the bridge is held, and the window
+        // handles its messages.
+        bool ticked = false;
+        QTimer::singleShot(0, form.get(), [&ticked] { ticked = true; });
+        ASSERT_TRUE(WaitUntil([&] { return ticked && fs::exists(pidFile) && fs::file_size(pidFile) > 0; }, 10s));
+        int pidNumber = 0;
+        std::ifstream(pidFile) >> pidNumber;
+        const std::string pid = std::to_string(pidNumber);
+        EXPECT_TRUE(fs::exists("/proc/" + pid)) << "the bridge was ended";
+        EXPECT_TRUE(boxes_.empty());
+        if (run.removeWhileHeld)
+            fs::remove(windowsGame / "Fifa07.exe");
+
+        // Released; the launcher collects the bridge when it answers.
+        const int writer = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0) << "the bridge no longer waits";
+        const std::string answer = std::string(run.answer) + "\n";
+        ASSERT_EQ(::write(writer, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+        ::close(writer);
+        ASSERT_TRUE(WaitUntil([&] { return !fs::exists("/proc/" + pid); }, 10s)) << "the answer was not taken";
+        EXPECT_EQ(Messages(), run.messages);
+    }
 }
 
 TEST_F(LauncherFormTest, WithoutAnyTerminalTheRecorderIsNotStartedAndTheMessageNamesWhatToInstall)
