@@ -400,6 +400,27 @@ TEST_F(LauncherFormTest, ARunningPanelOrMonitorComesToTheFrontAndNothingStarts)
     }
 }
 
+// A "Harbinet.ini" that cannot be read (here a folder of that name) reads as
+// a missing one, and its writes fail without a word, as every failed write
+// of the launcher's settings does: the window opens, the readme comes as for
+// a first start, and the tool starts.
+TEST_F(LauncherFormTest, ASettingsFileThatCannotBeReadActsAsAMissingOne)
+{
+    tree_.InstallAllTools();
+    std::ofstream(tree_.appDir() / "Tamberlo" / "Readme.txt") << "readme";
+    fs::create_directory(HarbinetIni(tree_.appDir()));
+    auto form = MakeForm();
+    form->show();
+    EXPECT_EQ(ReadSetting(tree_.appDir(), "News", "de", kNewsBufferSize), "de");
+    Trigger(*form, "TamberlobyColm1");
+    const auto records = tree_.WaitForRecords(2, 5s);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].program, tree_.toolsOnPath() / "notepad");
+    EXPECT_EQ(records[1].program, tree_.appDir() / "Tamberlo" / "Tamberlo");
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(fs::is_directory(HarbinetIni(tree_.appDir())));
+}
+
 TEST_F(LauncherFormTest, TheDirectIpReadmeIsShownOnceThroughNotepadAndThenTheToolStarts)
 {
     tree_.InstallAllTools();
