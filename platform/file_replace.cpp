@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -68,14 +69,15 @@ std::error_code CheckTarget(const fs::path& file, std::optional<struct stat>& ex
 }
 
 // The process's file-creation mask, read without changing it (umask() would
-// change it for a moment, for every thread).
+// change it for a moment, for every thread); the usual 022 where the kernel
+// does not tell.
 mode_t CurrentUmask()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
         if (line.starts_with("Umask:"))
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8)) & 0777;
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
     }
     return 022;
 }
