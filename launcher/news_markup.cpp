@@ -1,10 +1,15 @@
 #include "launcher/news_page.h"
 
+#include "platform/concat.h"
+
 #include <gumbo.h>
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace launcher {
 namespace {
@@ -83,27 +88,20 @@ bool IsVoid(GumboTag tag)
     }
 }
 
-void AppendNode(std::string& out, const GumboNode& node);
-
-void AppendChildren(std::string& out, const GumboVector& children)
-{
-    for (unsigned int i = 0; i < children.length; ++i)
-        AppendNode(out, *static_cast<const GumboNode*>(children.data[i]));
-}
-
-void AppendElement(std::string& out, const GumboElement& element)
+// The start tag of an element the text browser is given, and the end tag
+// to write after its children; none for an element left out with its
+// children, and an empty end tag for one whose tags are left out.
+std::optional<std::string> AppendStartTag(std::string& out, const GumboElement& element)
 {
     // A link outside the head and any script hide the rest of the page in
     // the text browser; neither shows anything of its own.
     if (element.tag == GUMBO_TAG_LINK || element.tag == GUMBO_TAG_SCRIPT)
-        return;
+        return std::nullopt;
     const std::string name = ElementName(element);
-    if (!PlainName(name, "-")) {
-        // An element the browser would name otherwise: its content alone,
-        // as a browser shows an element it does not know.
-        AppendChildren(out, element.children);
-        return;
-    }
+    // An element the browser would name otherwise: its content alone, as a
+    // browser shows an element it does not know.
+    if (!PlainName(name, "-"))
+        return std::string();
     out += '<';
     out += name;
     for (unsigned int i = 0; i < element.attributes.length; ++i) {
@@ -117,31 +115,51 @@ void AppendElement(std::string& out, const GumboElement& element)
         out += '"';
     }
     out += '>';
-    if (IsVoid(element.tag))
-        return;
-    AppendChildren(out, element.children);
-    out += "</";
-    out += name;
-    out += '>';
+    return IsVoid(element.tag) ? std::string() : platform::Concat({ "</", name, ">" });
 }
 
-void AppendNode(std::string& out, const GumboNode& node)
+const GumboVector* ChildrenOf(const GumboNode& node)
 {
-    switch (node.type) {
-    case GUMBO_NODE_DOCUMENT:
-        AppendChildren(out, node.v.document.children);
-        break;
-    case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE:
-        AppendElement(out, node.v.element);
-        break;
-    case GUMBO_NODE_TEXT:
-    case GUMBO_NODE_CDATA:
-    case GUMBO_NODE_WHITESPACE:
-        AppendEscaped(out, node.v.text.text, false);
-        break;
-    case GUMBO_NODE_COMMENT:
-        break;
+    if (node.type == GUMBO_NODE_DOCUMENT)
+        return &node.v.document.children;
+    if (node.type == GUMBO_NODE_ELEMENT || node.type == GUMBO_NODE_TEMPLATE)
+        return &node.v.element.children;
+    return nullptr;
+}
+
+// Writes the tree without recursion: a page may nest elements many
+// thousands deep.
+void AppendTree(std::string& out, const GumboNode& root)
+{
+    struct Open {
+        const GumboVector* children;
+        unsigned int next;
+        std::string endTag;
+    };
+    std::vector<Open> open { { ChildrenOf(root), 0, std::string() } };
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.children == nullptr || top.next >= top.children->length) {
+            out += top.endTag;
+            open.pop_back();
+            continue;
+        }
+        const auto& node = *static_cast<const GumboNode*>(top.children->data[top.next++]);
+        switch (node.type) {
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE:
+            if (std::optional<std::string> endTag = AppendStartTag(out, node.v.element))
+                open.push_back({ ChildrenOf(node), 0, std::move(*endTag) });
+            break;
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_CDATA:
+        case GUMBO_NODE_WHITESPACE:
+            AppendEscaped(out, node.v.text.text, false);
+            break;
+        case GUMBO_NODE_DOCUMENT: // the root alone
+        case GUMBO_NODE_COMMENT:
+            break;
+        }
     }
 }
 
@@ -149,13 +167,17 @@ void AppendNode(std::string& out, const GumboNode& node)
 
 std::string PageForTextBrowser(std::string_view page)
 {
+    // Parse errors are not kept: each would hold a copy of the open
+    // elements, which a deeply nested page makes quadratic in its size.
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
     const std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> parsed(
-        gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size()),
+        gumbo_parse_with_options(&options, page.data(), page.size()),
         [](GumboOutput* output) { gumbo_destroy_output(&kGumboDefaultOptions, output); });
     std::string shown;
     shown.reserve(page.size() + 64);
     if (parsed)
-        AppendNode(shown, *parsed->document);
+        AppendTree(shown, *parsed->document);
     return shown;
 }
 
