@@ -116,6 +116,15 @@ std::filesystem::path TVennickMainGUI::SettingsPath() const
     return programFolder_ / kSettingsFileName;
 }
 
+void TVennickMainGUI::ShowSettingsFileError(const char* what, const char* done, const std::error_code& error)
+{
+    platform::forms::ShowBox(this,
+        { kPanelCaption,
+            platform::Concat({ what, "\nThe file \"", SettingsPath().string(), "\" could not be ", done, ": ",
+                error.message(), "." }),
+            platform::forms::BoxIcon::Error, platform::forms::BoxButtons::Ok });
+}
+
 void TVennickMainGUI::SetWarnings(const std::array<bool, 3>& warnings)
 {
     // The group would keep one button checked; the file may check none.
@@ -134,6 +143,9 @@ std::array<bool, 3> TVennickMainGUI::Warnings() const
 void TVennickMainGUI::ReadSettings(Reading reading)
 {
     const StoredSettings stored = ReadSettingsFile(SettingsPath(), reading);
+    // The form then shows the defaults; a "Save" refuses the unreadable file.
+    if (stored.readError)
+        ShowSettingsFileError("Settings not loaded.", "read", stored.readError);
     templateName_ = stored.templateName;
     for (std::size_t index = 0; index < kColorBoxCount; ++index)
         ColorBox(index)->setCurrentIndex(stored.colors[index]);
@@ -238,11 +250,7 @@ void TVennickMainGUI::Button3Click()
     // would replace the user's edits without a word.
     const std::filesystem::path file = SettingsPath();
     if (const std::error_code error = WriteSettingsFile(file, settings)) {
-        platform::forms::ShowBox(this,
-            { kPanelCaption,
-                platform::Concat({ "Settings not saved.\nThe file \"", file.string(),
-                    "\" could not be written: ", error.message(), "." }),
-                platform::forms::BoxIcon::Error, platform::forms::BoxButtons::Ok });
+        ShowSettingsFileError("Settings not saved.", "written", error);
         return;
     }
     Button2Click();

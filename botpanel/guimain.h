@@ -150,6 +150,9 @@ private:
     void FillColorBoxes();
     void ReadSettings(Reading reading);
     std::filesystem::path SettingsPath() const;
+    // An error box with the panel's caption: what failed, and why the settings
+    // file could not be read or written.
+    void ShowSettingsFileError(const char* what, const char* done, const std::error_code& error);
     QComboBox* HistoryBox(std::size_t index) const;
     void SetWarnings(const std::array<bool, 3>& warnings);
     std::array<bool, 3> Warnings() const;

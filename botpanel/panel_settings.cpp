@@ -48,10 +48,14 @@ std::string SwitchDefault(int box, Reading reading)
 
 constexpr std::array<const char*, 3> kWarningDefaults = { "0", "1", "0" };
 
-std::string Read(
-    const char* section, const std::string& key, const std::string& fallback, const std::filesystem::path& file)
+// Reads one key; the first read that fails is kept in `error`.
+std::string Read(const char* section, const std::string& key, const std::string& fallback,
+    const std::filesystem::path& file, std::error_code& error)
 {
-    const std::string raw = platform::GetPrivateProfileString(section, key, fallback, kReadBufferBytes, file);
+    std::error_code failed;
+    const std::string raw = platform::GetPrivateProfileString(section, key, fallback, kReadBufferBytes, file, failed);
+    if (failed && !error)
+        error = failed;
     return CutToCharacters(AsUtf8(raw), kReadLimit);
 }
 
@@ -87,7 +91,7 @@ StoredSettings ReadSettingsFile(const std::filesystem::path& file, Reading readi
 {
     StoredSettings settings;
     for (std::size_t box = 0; box < settings.colors.size(); ++box) {
-        const int number = ReadNumber(Read(kColors, std::to_string(box + 1), kColorDefaults[box], file));
+        const int number = ReadNumber(Read(kColors, std::to_string(box + 1), kColorDefaults[box], file, settings.readError));
         settings.colors[box] = number >= 0 && number <= 15 ? number : -1;
     }
 
@@ -95,19 +99,19 @@ StoredSettings ReadSettingsFile(const std::filesystem::path& file, Reading readi
     // the Client and the game type histories.
     for (std::size_t box = 0; box < kHistoryBoxCount; ++box) {
         if (kHistoryFirstKey[box] == 70)
-            settings.templateName = Read(kConfig, "60", "no Template", file);
+            settings.templateName = Read(kConfig, "60", "no Template", file, settings.readError);
         std::vector<std::string>& list = settings.histories[box];
-        list.push_back(Read(kConfig, std::to_string(kHistoryFirstKey[box]), HistoryDefault(box), file));
+        list.push_back(Read(kConfig, std::to_string(kHistoryFirstKey[box]), HistoryDefault(box), file, settings.readError));
         // Empty older entries are skipped, so the list closes up.
         for (int older = 1; older < static_cast<int>(kHistoryLength); ++older) {
-            std::string value = Read(kConfig, std::to_string(kHistoryFirstKey[box] + older), "", file);
+            std::string value = Read(kConfig, std::to_string(kHistoryFirstKey[box] + older), "", file, settings.readError);
             if (!value.empty())
                 list.push_back(std::move(value));
         }
     }
 
     for (const int box : kSwitchBoxes) {
-        const std::string value = Read(kStreaming, std::to_string(box), SwitchDefault(box, reading), file);
+        const std::string value = Read(kStreaming, std::to_string(box), SwitchDefault(box, reading), file, settings.readError);
         settings.checked[static_cast<std::size_t>(box - 1)] = ReadNumber(value) == 1;
     }
     settings.checked[9] = settings.checked[3];
@@ -115,7 +119,7 @@ StoredSettings ReadSettingsFile(const std::filesystem::path& file, Reading readi
     // One radio group: checking a button unchecks the others, unchecking
     // leaves them; so the last key holding 1 wins, and none leaves none.
     for (std::size_t mode = 0; mode < 3; ++mode) {
-        const std::string value = Read(kStreaming, std::to_string(13 + mode), kWarningDefaults[mode], file);
+        const std::string value = Read(kStreaming, std::to_string(13 + mode), kWarningDefaults[mode], file, settings.readError);
         if (ReadNumber(value) == 1) {
             settings.warnings = {};
             settings.warnings[mode] = true;

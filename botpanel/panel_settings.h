@@ -38,6 +38,9 @@ struct StoredSettings {
     std::array<bool, kCheckBoxCount> checked {};
     // The warning radio buttons; at most one is checked.
     std::array<bool, 3> warnings {};
+    // Why a file that is there could not be read (empty when it could, or
+    // when it is missing); every key then has its default.
+    std::error_code readError;
 };
 
 // A history box as the form shows it: its text and its list.
@@ -56,7 +59,7 @@ struct SettingsToSave {
 };
 
 // Reads the file key by key; a missing file, section or key gives the
-// key's default. Values are cut to 499 characters.
+// key's default, and so does a file that cannot be read (readError). Values are cut to 499 characters.
 StoredSettings ReadSettingsFile(const std::filesystem::path& file, Reading reading);
 
 // Writes the colours, each history by its rules, the template name and the

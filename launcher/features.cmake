@@ -6,10 +6,15 @@ add_library(launcher_features_core STATIC
   game_file_copy.cpp
   game_language.cpp
   links.cpp
+  news_markup.cpp
   news_page.cpp
   update_check.cpp
 )
 target_link_libraries(launcher_features_core PUBLIC launcher_core common platform suite_options)
+# The news page is read by a web browser's HTML parser.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+target_link_libraries(launcher_features_core PRIVATE PkgConfig::GUMBO)
 
 # The news window, the About box and the handlers the main window calls.
 add_library(launcher_features STATIC

@@ -6,6 +6,7 @@
 #include "launcher/game_language.h"
 #include "launcher/news_window.h"
 #include "platform/executable_path.h"
+#include "platform/forms/bridge_answer.h"
 #include "platform/forms/caption_fit.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/open_dialog.h"
@@ -88,6 +89,9 @@ TMainForm::TMainForm(const fs::path& appDir, QWidget* parent)
             [this] {
                 return platform::forms::ChooseFileToOpen(
                     this, { std::string(), std::string(), "Reelwick Files(*.f07d)", ".f07d" });
+            },
+            [this](platform::wine::PendingStart start, std::function<void(int)> done) {
+                platform::forms::WhenAnswered(this, std::move(start), std::move(done));
             },
         });
 }

@@ -3,7 +3,6 @@
 #include "common/suite_web.h"
 #include "launcher/harbinet_ini.h"
 #include "launcher/update_check.h"
-#include "platform/ascii_text.h"
 #include "platform/http_client.h"
 
 #include <fstream>
@@ -31,71 +30,7 @@ std::optional<std::string> FetchWithin(platform::HttpClient& client, const char*
     return std::move(result.body);
 }
 
-// Where the tag that starts at `open` ("<") ends: one past its ">", quoted
-// attribute values skipped; the page's end for a tag left open.
-std::size_t TagEnd(std::string_view page, std::size_t open)
-{
-    char quote = 0;
-    for (std::size_t at = open + 1; at < page.size(); ++at) {
-        const char c = page[at];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return at + 1;
-        }
-    }
-    return page.size();
-}
-
-// True when a tag of that name (or its end tag, for `closing`) starts at `at`.
-bool TagAt(std::string_view page, std::size_t at, std::string_view name, bool closing = false)
-{
-    std::string_view rest = page.substr(at);
-    const std::string_view start = closing ? "</" : "<";
-    if (!rest.starts_with(start))
-        return false;
-    rest.remove_prefix(start.size());
-    if (rest.size() < name.size() || !platform::EqualsIgnoringAsciiCase(rest.substr(0, name.size()), name))
-        return false;
-    if (rest.size() == name.size())
-        return true;
-    const char after = rest[name.size()];
-    return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\r' || after == '\n'
-        || after == '\f';
-}
-
 } // namespace
-
-std::string PageForTextBrowser(std::string_view page)
-{
-    std::string shown;
-    shown.reserve(page.size());
-    std::size_t at = 0;
-    while (at < page.size()) {
-        const std::size_t open = page.find('<', at);
-        if (open == std::string_view::npos) {
-            shown.append(page.substr(at));
-            break;
-        }
-        shown.append(page.substr(at, open - at));
-        if (TagAt(page, open, "link")) {
-            at = TagEnd(page, open);
-        } else if (TagAt(page, open, "script")) {
-            // A script's text is no markup: it ends at the first end tag.
-            std::size_t close = page.find('<', TagEnd(page, open));
-            while (close != std::string_view::npos && !TagAt(page, close, "script", true))
-                close = page.find('<', close + 1);
-            at = close == std::string_view::npos ? page.size() : TagEnd(page, close);
-        } else {
-            shown += '<';
-            at = open + 1;
-        }
-    }
-    return shown;
-}
 
 NewsTexts FetchNewsTexts(platform::HttpClient& client, std::string_view language, std::chrono::milliseconds budget)
 {

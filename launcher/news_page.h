@@ -41,10 +41,13 @@ NewsTexts FetchNewsTexts(
 // CR LF.
 std::string BuildNewsPage(const NewsTexts& texts, std::string_view language, std::string_view programVersion);
 
-// The page as the news window's text browser is given it: the same text
-// without its <link> tags and <script> elements, which that browser cannot
-// show and which, outside a <head>, hide everything after them. Nothing else
-// changes; "tmp.htm" keeps the page as fetched.
+// The page as the news window's text browser is given it: read as a web
+// browser's HTML parser reads it (comments, attribute values, text that only
+// looks like a tag), then written again as plain markup the text browser
+// reads the same way, without its <link> and <script> elements, which that
+// browser cannot show and which, outside a <head>, hide everything after
+// them. Comments go; every other element, attribute and text stays.
+// "tmp.htm" keeps the page as fetched.
 std::string PageForTextBrowser(std::string_view page);
 
 // "News" of section "Settings" of the launcher's "Harbinet.ini" as the news

@@ -44,19 +44,6 @@ bool FindsBareProgram(const std::string& name)
     return false;
 }
 
-// Starts the program without waiting, with its argv[0] and arguments. `wine
-// <file>` would give a Windows program its own path as argv[0], so a
-// Windows program goes through the Wine bridge, which writes the command
-// line as the run-time library's spawn does.
-int StartWithoutWaiting(const fs::path& program, const std::string& argv0, const std::vector<std::string>& arguments)
-{
-    const std::optional<platform::ResolvedProgram> resolved = platform::ResolveProgram(program.string());
-    std::error_code error;
-    if (resolved && resolved->underWine && fs::is_regular_file(resolved->file, error))
-        return platform::wine::StartAsSpawned(resolved->file, argv0, arguments);
-    return platform::StartProcess(platform::StartMode::NoWait, program.string(), argv0, arguments);
-}
-
 } // namespace
 
 ToolStarts::ToolStarts(const fs::path& appDir, const fs::path& gameDir, Seams seams)
@@ -71,10 +58,38 @@ fs::path ToolStarts::Folder(const char* name) const
     return appDir_ / name;
 }
 
-void ToolStarts::Start(const fs::path& program, const std::string& argv0, const std::vector<std::string>& arguments)
+void ToolStarts::Start(const fs::path& program, const std::string& argv0, const std::vector<std::string>& arguments,
+    const std::string& name)
 {
-    if (StartWithoutWaiting(program, argv0, arguments) == -1)
-        seams_.showMessage(program.filename().string() + " not found!");
+    const std::string notFound = (name.empty() ? program.filename().string() : name) + " not found!";
+    // `wine <file>` would give a Windows program its own path as argv[0], so
+    // a Windows program goes through the Wine bridge, which writes the
+    // command line as the run-time library's spawn does. Wine may take long
+    // (its first start in a prefix, its update of the prefix after an
+    // upgrade): the answer comes later, and the window answers meanwhile.
+    const std::optional<platform::ResolvedProgram> resolved = platform::ResolveProgram(program.string());
+    std::error_code error;
+    if (resolved && resolved->underWine && fs::is_regular_file(resolved->file, error)) {
+        std::optional<platform::wine::PendingStart> pending
+            = platform::wine::BeginStartAsSpawned(resolved->file, argv0, arguments);
+        if (!pending) {
+            seams_.showMessage(notFound);
+            return;
+        }
+        // The program was there; "not found" only when it has gone since.
+        auto answered = [file = resolved->file, show = seams_.showMessage, notFound](int id) {
+            std::error_code gone;
+            if (id == -1 && !fs::exists(file, gone))
+                show(notFound);
+        };
+        if (seams_.awaitStart)
+            seams_.awaitStart(std::move(*pending), std::move(answered));
+        else
+            answered(pending->Answer());
+        return;
+    }
+    if (platform::StartProcess(platform::StartMode::NoWait, program.string(), argv0, arguments) == -1)
+        seams_.showMessage(notFound);
 }
 
 bool ToolStarts::BringToFrontIfRunning(const std::string& caption)
@@ -180,8 +195,7 @@ void ToolStarts::StartGame()
     const fs::path program = gameDir_.empty() ? fs::path("Fifa07.exe") : GameFile(gameDir_, "Fifa07.exe");
     // Named "Fifa07.exe" in the message also when the file on disk is
     // written in other letter cases.
-    if (StartWithoutWaiting(program, (appDir_ / "Fifa07.exe").string(), {}) == -1)
-        seams_.showMessage("Fifa07.exe not found!");
+    Start(program, (appDir_ / "Fifa07.exe").string(), {}, "Fifa07.exe");
 }
 
 bool CopyDemo(const fs::path& chosen, const fs::path& target)

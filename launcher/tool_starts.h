@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/wine_bridge.h"
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,6 +25,10 @@ public:
         std::function<void(const std::string&)> showMessage;
         // The open dialog for demo files; none when cancelled.
         std::function<std::optional<std::filesystem::path>()> chooseDemo;
+        // Hands a start through the Wine bridge to the window's event loop,
+        // which gives its answer (the process id, or -1) once the bridge has
+        // ended. Without it the answer is waited for at once.
+        std::function<void(platform::wine::PendingStart, std::function<void(int)>)> awaitStart;
     };
 
     // The folders are the main window's own, read at each start.
@@ -41,9 +47,10 @@ public:
     static constexpr const char* kDemoName = "Match.f07d";
 
 private:
-    // Starts without waiting; the message names the file when it fails.
-    void Start(
-        const std::filesystem::path& program, const std::string& argv0, const std::vector<std::string>& arguments);
+    // Starts without waiting; the message names the file (or `name`, when
+    // given) when the program is not there.
+    void Start(const std::filesystem::path& program, const std::string& argv0,
+        const std::vector<std::string>& arguments, const std::string& name = std::string());
     bool BringToFrontIfRunning(const std::string& caption);
     std::filesystem::path Folder(const char* name) const;
 

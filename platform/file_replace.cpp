@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -66,6 +68,20 @@ std::error_code CheckTarget(const fs::path& file, std::optional<struct stat>& ex
     return {};
 }
 
+// The process's file-creation mask, read without changing it (umask() would
+// change it for a moment, for every thread); the usual 022 where the kernel
+// does not tell.
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:"))
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
+    }
+    return 022;
+}
+
 // A new, empty file beside the target, under a name no one else uses.
 UniqueFd CreateTemporary(const fs::path& target, mode_t mode, fs::path& name, std::error_code& error)
 {
@@ -120,9 +136,11 @@ std::error_code WriteThroughTemporary(
     if (old && existing == ExistingTarget::Keep)
         return std::make_error_code(std::errc::file_exists);
 
+    // Readable by its owner alone until the file has its final mode: the old
+    // file's may be stricter than a new file's.
     fs::path temporary;
     std::error_code error;
-    UniqueFd fd = CreateTemporary(target, newMode.value_or(0666) & 0777, temporary, error);
+    UniqueFd fd = CreateTemporary(target, 0600, temporary, error);
     if (!fd)
         return error;
 
@@ -133,7 +151,7 @@ std::error_code WriteThroughTemporary(
             error = LastError();
         if (!error && ::fchmod(fd.get(), old->st_mode & 07777) != 0)
             error = LastError();
-    } else if (newMode && ::fchmod(fd.get(), *newMode & 07777) != 0) {
+    } else if (::fchmod(fd.get(), newMode.value_or(0666 & ~CurrentUmask()) & 0777) != 0) {
         error = LastError();
     }
     if (!error)
@@ -189,7 +207,8 @@ std::error_code CopyFileWhole(const fs::path& from, const fs::path& to, Existing
         return LastError();
     if (S_ISDIR(status.st_mode))
         return std::make_error_code(std::errc::is_a_directory);
-    return WriteThroughTemporary(to, existing, status.st_mode, [&source](int fd) -> std::error_code {
+    // The permission bits alone: no set-id or sticky bit on a new file.
+    return WriteThroughTemporary(to, existing, status.st_mode & 0777, [&source](int fd) -> std::error_code {
         char buffer[65536];
         for (;;) {
             const ssize_t got = ::read(source.get(), buffer, sizeof buffer);

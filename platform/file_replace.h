@@ -27,7 +27,8 @@ std::error_code ReplaceFileContent(const std::filesystem::path& file, std::strin
 // What a copy does when its target exists already.
 enum class ExistingTarget { Replace, Keep };
 
-// Copies `from` to `to`. A new target takes the source's permissions. With
+// Copies `from` to `to`. A new target takes the source's permission bits
+// (no set-user-id, set-group-id or sticky bit). With
 // Keep an existing target is never touched, and the copy fails with
 // file_exists, also when the target appears while the copy is made.
 std::error_code CopyFileWhole(

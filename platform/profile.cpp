@@ -4,11 +4,13 @@
 #include "platform/concat.h"
 #include "platform/file_replace.h"
 
+#include "platform/unique_fd.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace platform {
@@ -31,12 +33,32 @@ struct Line {
     std::string end;
 };
 
-std::optional<std::string> ReadWhole(const std::filesystem::path& file)
+// The file's bytes; none for a file that is not there. A file that is there
+// but cannot be read (a folder, no read permission, a read error) gives none
+// and the reason in `error`.
+std::optional<std::string> ReadWhole(const std::filesystem::path& file, std::error_code& error)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    error.clear();
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            error = { errno, std::generic_category() };
         return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string content;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got == 0)
+            return content;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = { errno, std::generic_category() };
+            return std::nullopt;
+        }
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
 }
 
 std::vector<Line> SplitLines(const std::string& content)
@@ -181,9 +203,9 @@ std::string WithKey(const std::string& content, std::string_view section, std::s
 } // namespace
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
-    std::size_t bufferSize, const std::filesystem::path& file)
+    std::size_t bufferSize, const std::filesystem::path& file, std::error_code& error)
 {
-    const auto content = ReadWhole(file);
+    const auto content = ReadWhole(file, error);
     if (!content)
         return CutTo(defaultValue, bufferSize);
     const auto lines = SplitLines(*content);
@@ -201,21 +223,21 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     return CutTo(value, bufferSize);
 }
 
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+    std::size_t bufferSize, const std::filesystem::path& file)
+{
+    std::error_code ignored;
+    return GetPrivateProfileString(section, key, defaultValue, bufferSize, file, ignored);
+}
+
 std::error_code WritePrivateProfileStrings(const std::filesystem::path& file, std::span<const ProfileWrite> writes)
 {
     // A file that is there but cannot be read is not replaced: its keys would
     // be lost.
-    std::string content;
     std::error_code error;
-    if (std::filesystem::exists(file, error)) {
-        errno = 0;
-        auto read = ReadWhole(file);
-        if (!read)
-            return { errno != 0 ? errno : EACCES, std::generic_category() };
-        content = std::move(*read);
-    } else if (error) {
+    std::string content = ReadWhole(file, error).value_or(std::string());
+    if (error)
         return error;
-    }
     for (const ProfileWrite& write : writes)
         content = WithKey(content, write.section, write.key, write.value);
     return ReplaceFileContent(file, content);

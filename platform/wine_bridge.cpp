@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -28,7 +30,8 @@ constexpr const char* kBridgeName = "WineBridge.exe";
 constexpr const char* kBridgeVariable = "HARBINET_WINE_BRIDGE";
 
 // Wine's first start in a prefix whose server is not running yet takes a few
-// seconds; a bridge that takes longer than this is stuck and is ended.
+// seconds; a bridge that a caller waits for and that takes longer than this
+// is stuck and is ended.
 constexpr auto kBridgeTimeout = std::chrono::seconds(30);
 
 // The bridge's exit statuses (platform/wine_bridge/bridge_main.cpp).
@@ -59,11 +62,6 @@ std::string Hex(std::string_view bytes)
     return text;
 }
 
-struct BridgeRun {
-    int status = -1;
-    std::string output;
-};
-
 void ReadAvailable(int fd, std::string& output)
 {
     char buffer[256];
@@ -80,21 +78,69 @@ void ReadAvailable(int fd, std::string& output)
     }
 }
 
-// Runs `wine <bridge> arguments...` and waits until the bridge has ended.
-// Its output is read until then, never to its end: a program the bridge
-// starts, and Wine's own background processes, may hold it open for long.
-std::optional<BridgeRun> RunBridge(std::vector<std::string> arguments)
+} // namespace
+
+// A running bridge: its process, the pipe of its output, and a descriptor
+// that becomes readable when it ends (a pidfd; -1 where the kernel has none).
+struct PendingStart::State {
+    pid_t pid = 0;
+    UniqueFd output;
+    UniqueFd ended;
+
+    // Waits until the bridge has ended, or until the deadline, when there is
+    // one: the bridge is then ended. Its exit status, -1 for none.
+    int Wait(std::optional<std::chrono::steady_clock::time_point> deadline, std::string& text)
+    {
+        const pid_t child = std::exchange(pid, 0);
+        if (child <= 0) {
+            return -1;
+        }
+        for (;;) {
+            int status = 0;
+            const pid_t done = ::waitpid(child, &status, WNOHANG);
+            if (done == child) {
+                ReadAvailable(output.get(), text);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            if (done < 0) {
+                return -1;
+            }
+            if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, nullptr, 0);
+                return -1;
+            }
+            // The output is read as it comes, never to its end: a program
+            // the bridge starts, and Wine's own background processes, may
+            // hold the pipe open for long.
+            pollfd ready { output.get(), POLLIN, 0 };
+            if (::poll(&ready, 1, 20) > 0 && (ready.revents & POLLIN) != 0) {
+                ReadAvailable(output.get(), text);
+            } else if (ready.revents != 0) {
+                // The pipe has no writer left: only the exit is still to come.
+                ::usleep(20'000);
+            }
+        }
+    }
+};
+
+namespace {
+
+// Starts `wine <bridge> arguments...` with its output on a pipe of ours, in
+// the current folder; none when there is no bridge or no wine.
+std::unique_ptr<PendingStart::State> SpawnBridge(std::vector<std::string> arguments)
 {
     const std::filesystem::path bridge = BridgePath();
     std::error_code error;
     if (bridge.empty() || !std::filesystem::is_regular_file(bridge, error)) {
-        return std::nullopt;
+        return nullptr;
     }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
-        return std::nullopt;
+        return nullptr;
     }
-    UniqueFd output(fds[0]);
+    auto state = std::make_unique<PendingStart::State>();
+    state->output = UniqueFd(fds[0]);
     UniqueFd input(fds[1]);
 
     std::vector<std::string> argvTexts = { "wine", bridge.string() };
@@ -124,53 +170,27 @@ std::optional<BridgeRun> RunBridge(std::vector<std::string> arguments)
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const CleanSignalsSpawnAttributes attributes;
 
-    // Not through StartProcess: the bridge's output is read and a stuck
-    // bridge is ended after a while.
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, "wine", &actions, attributes.get(), argv.data(), envp.data());
+    // Not through StartProcess: the bridge's output is its answer.
+    const int spawned = ::posix_spawnp(&state->pid, "wine", &actions, attributes.get(), argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    input = UniqueFd();
     if (spawned != 0) {
-        return std::nullopt;
+        return nullptr;
     }
-
-    BridgeRun run;
-    const auto deadline = std::chrono::steady_clock::now() + kBridgeTimeout;
-    for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            ReadAvailable(output.get(), run.output);
-            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return run;
-        }
-        if (done < 0) {
-            return std::nullopt;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            return std::nullopt;
-        }
-        pollfd ready { output.get(), POLLIN, 0 };
-        if (::poll(&ready, 1, 20) > 0 && (ready.revents & POLLIN) != 0) {
-            ReadAvailable(output.get(), run.output);
-        } else if (ready.revents != 0) {
-            // The pipe has no writer left: only the exit is still to come.
-            ::usleep(20'000);
-        }
-    }
+    state->ended = UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, state->pid, 0)));
+    return state;
 }
 
-} // namespace
-
-bool DdePoke(std::string_view service, std::string_view topic, std::string_view item, std::string_view text)
+// Runs the bridge and waits until it has ended, at most kBridgeTimeout: a
+// bridge that takes longer is stuck and is ended. Its exit status, -1 for
+// none.
+int RunBridge(std::vector<std::string> arguments, std::string& output)
 {
-    const auto run = RunBridge({ "poke", Hex(service), Hex(topic), Hex(item), Hex(text) });
-    return run && run->status == kBridgeDone;
+    const std::unique_ptr<PendingStart::State> run = SpawnBridge(std::move(arguments));
+    if (!run) {
+        return -1;
+    }
+    return run->Wait(std::chrono::steady_clock::now() + kBridgeTimeout, output);
 }
-
-namespace {
 
 // A program the bridge can start: an absolute path to a regular file.
 std::optional<std::filesystem::path> StartableProgram(const std::filesystem::path& program)
@@ -184,30 +204,20 @@ std::optional<std::filesystem::path> StartableProgram(const std::filesystem::pat
 }
 
 // The bridge's answer to a start: the new process's id, or -1.
-int StartedId(const std::optional<BridgeRun>& run)
+int StartedId(int status, const std::string& output)
 {
-    if (!run || run->status != kBridgeDone) {
+    if (status != kBridgeDone) {
         return -1;
     }
     int id = -1;
-    const char* begin = run->output.data();
-    const auto [end, parsed] = std::from_chars(begin, begin + run->output.size(), id);
+    const char* begin = output.data();
+    const auto [end, parsed] = std::from_chars(begin, begin + output.size(), id);
     return parsed == std::errc() && end != begin && id > 0 ? id : -1;
 }
 
-} // namespace
-
-int StartWithCommandLine(const std::filesystem::path& program, const std::string& commandLine)
-{
-    // CreateProcess reads the command line up to its first zero byte.
-    const auto absolute = StartableProgram(program);
-    if (commandLine.find('\0') != std::string::npos || !absolute) {
-        return -1;
-    }
-    return StartedId(RunBridge({ "start", Hex(absolute->string()), Hex(commandLine) }));
-}
-
-int StartAsSpawned(
+// The bridge's arguments for a start as the run-time library's spawn makes
+// it; none when it cannot be made.
+std::optional<std::vector<std::string>> SpawnArguments(
     const std::filesystem::path& program, const std::string& argv0, const std::vector<std::string>& arguments)
 {
     std::string further;
@@ -217,9 +227,81 @@ int StartAsSpawned(
     }
     const auto absolute = StartableProgram(program);
     if ((argv0 + further).find('\0') != std::string::npos || !absolute) {
+        return std::nullopt;
+    }
+    return std::vector<std::string> { "spawn", Hex(absolute->string()), Hex(argv0), Hex(further) };
+}
+
+} // namespace
+
+PendingStart::PendingStart(std::unique_ptr<State> state)
+    : state_(std::move(state))
+{
+}
+
+PendingStart::PendingStart(PendingStart&&) noexcept = default;
+PendingStart& PendingStart::operator=(PendingStart&&) noexcept = default;
+
+// A bridge never waited for is left to end on its own.
+PendingStart::~PendingStart() = default;
+
+int PendingStart::EndedDescriptor() const
+{
+    return state_ ? state_->ended.get() : -1;
+}
+
+int PendingStart::Answer()
+{
+    if (!state_) {
         return -1;
     }
-    return StartedId(RunBridge({ "spawn", Hex(absolute->string()), Hex(argv0), Hex(further) }));
+    std::string output;
+    const int status = state_->Wait(std::nullopt, output);
+    return StartedId(status, output);
+}
+
+bool DdePoke(std::string_view service, std::string_view topic, std::string_view item, std::string_view text)
+{
+    std::string output;
+    return RunBridge({ "poke", Hex(service), Hex(topic), Hex(item), Hex(text) }, output) == kBridgeDone;
+}
+
+int StartWithCommandLine(const std::filesystem::path& program, const std::string& commandLine)
+{
+    // CreateProcess reads the command line up to its first zero byte.
+    const auto absolute = StartableProgram(program);
+    if (commandLine.find('\0') != std::string::npos || !absolute) {
+        return -1;
+    }
+    std::string output;
+    const int status = RunBridge({ "start", Hex(absolute->string()), Hex(commandLine) }, output);
+    return StartedId(status, output);
+}
+
+std::optional<PendingStart> BeginStartAsSpawned(
+    const std::filesystem::path& program, const std::string& argv0, const std::vector<std::string>& arguments)
+{
+    std::optional<std::vector<std::string>> bridgeArguments = SpawnArguments(program, argv0, arguments);
+    if (!bridgeArguments) {
+        return std::nullopt;
+    }
+    std::unique_ptr<PendingStart::State> state = SpawnBridge(std::move(*bridgeArguments));
+    if (!state) {
+        return std::nullopt;
+    }
+    return PendingStart(std::move(state));
+}
+
+int StartAsSpawned(
+    const std::filesystem::path& program, const std::string& argv0, const std::vector<std::string>& arguments)
+{
+    std::optional<std::vector<std::string>> bridgeArguments = SpawnArguments(program, argv0, arguments);
+    if (!bridgeArguments) {
+        return -1;
+    }
+    std::string output;
+    const int status = RunBridge(std::move(*bridgeArguments), output);
+    return StartedId(status, output);
 }
 
 } // namespace platform::wine

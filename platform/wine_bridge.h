@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,13 +32,47 @@ bool DdePoke(std::string_view service, std::string_view topic, std::string_view 
 // cannot be started (no wine, no bridge, no such program).
 int StartWithCommandLine(const std::filesystem::path& program, const std::string& commandLine);
 
+// A start through the bridge under way: the bridge runs, and answers when it
+// ends. Wine's first start in a prefix, or its update of the prefix after an
+// upgrade, may take a long while; nothing here ends the bridge on a clock.
+class PendingStart {
+public:
+    PendingStart(PendingStart&&) noexcept;
+    PendingStart& operator=(PendingStart&&) noexcept;
+    ~PendingStart();
+
+    // Becomes readable when the bridge has ended, for an event loop to
+    // watch; -1 when there is none to watch (Answer() then waits).
+    int EndedDescriptor() const;
+
+    // The bridge's answer: the started process's id as Wine numbers it
+    // (positive), or -1. Waits for the bridge when it still runs.
+    int Answer();
+
+    // What the start holds; known only to the bridge's own code.
+    struct State;
+
+private:
+    explicit PendingStart(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+    friend std::optional<PendingStart> BeginStartAsSpawned(
+        const std::filesystem::path&, const std::string&, const std::vector<std::string>&);
+};
+
+// Begins the start that StartAsSpawned makes (below), in the current folder,
+// and returns at once. None when it cannot begin: no such program, a zero
+// byte in the texts, no wine or no bridge.
+std::optional<PendingStart> BeginStartAsSpawned(
+    const std::filesystem::path& program, const std::string& argv0, const std::vector<std::string>& arguments);
+
 // Starts the Windows program under Wine with the command line that the
 // run-time library's spawn writes on Windows: argv0, then each further
 // argument after a single blank, nothing quoted. An argv0 that is a path of
 // this system ("/...") is written as the Windows path Wine maps it to, and
 // in its short (8.3) form when a file or folder of that name exists; other
-// text stays as it is. Texts in the ANSI code page, no zero byte. Does not
-// wait; the result as StartWithCommandLine's.
+// text stays as it is. Texts in the ANSI code page, no zero byte. Waits for
+// the bridge (not for the program), at most half a minute; the result as
+// StartWithCommandLine's.
 int StartAsSpawned(
     const std::filesystem::path& program, const std::string& argv0, const std::vector<std::string>& arguments);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <iostream>
+#include <system_error>
 
 #include "platform/clock.h"
 #include "platform/executable_path.h"
@@ -104,11 +105,20 @@ void copy_name(char (&target)[kNameMax + 1], const std::string& name)
     std::snprintf(target, sizeof target, "%s", name.c_str());
 }
 
+// A "teams.ini" that is there but cannot be read gives "unknown Team", and
+// why it could not be read is said once.
 std::string team_name(int teamId)
 {
     constexpr std::size_t kTeamNameBuffer = 500;
-    return platform::GetPrivateProfileString(
-        "teams", std::to_string(teamId), "unknown Team", kTeamNameBuffer, platform::ExecutableFolder() / "teams.ini");
+    static bool told = false;
+    std::error_code error;
+    std::string name = platform::GetPrivateProfileString("teams", std::to_string(teamId), "unknown Team",
+        kTeamNameBuffer, platform::ExecutableFolder() / "teams.ini", error);
+    if (error && !told) {
+        told = true;
+        std::cerr << "ReelwickPlayer: teams.ini could not be read (" << error.message() << ")\n";
+    }
+    return name;
 }
 
 // Reads the record at the kept position. A record that the file ends inside

@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -468,6 +469,37 @@ TEST_F(FormTest, AFailedSaveKeepsTheFormAsTypedAndSaysWhy)
         EXPECT_TRUE(form->CheckBox9->isChecked());
         EXPECT_EQ(testsupport::ReadWholeFile(ini), stored);
         std::filesystem::permissions(ini, std::filesystem::perms(0644));
+    }
+}
+
+// A settings file that cannot be read: the defaults, a box that says why at
+// start-up and at "Load", and a "Save" that keeps the file as it is.
+TEST_F(FormTest, ASettingsFileThatCannotBeReadSaysWhyAndShowsTheDefaults)
+{
+    const std::filesystem::path ini = folder_ / "Vennick.ini";
+    std::filesystem::create_directory(ini);
+    const std::string notLoaded
+        = "Settings not loaded.\nThe file \"" + ini.string() + "\" could not be read: Is a directory.";
+    auto form = MakeForm();
+    EXPECT_EQ(messages_, std::vector<std::string> { notLoaded });
+    EXPECT_EQ(Text(form->Channel->currentText()), "#vennick");
+
+    struct Case {
+        const char* button;
+        QPushButton* TVennickMainGUI::*member;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "Load", &TVennickMainGUI::Button2, notLoaded },
+        { "Save", &TVennickMainGUI::Button3,
+            "Settings not saved.\nThe file \"" + ini.string() + "\" could not be written: Is a directory." },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.button);
+        messages_.clear();
+        ((*form).*run.member)->click();
+        EXPECT_EQ(messages_, std::vector<std::string> { run.message });
+        EXPECT_TRUE(std::filesystem::is_directory(ini));
     }
 }
 

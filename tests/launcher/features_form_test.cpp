@@ -425,22 +425,55 @@ TEST_F(FeaturesTest, NewsShowsWindowsTextAndWhateverItsHeadHolds)
     EXPECT_EQ(app_.Read("tmp.htm").substr(0, 5), "<link") << "the page file as fetched";
 }
 
-TEST(NewsPageForTextBrowser, DropsLinksAndScriptsOnly)
+// What the text browser shows of a page: every word that a web browser shows,
+// none of a script, a link or a comment, also where a scan for "<" would
+// read markup inside a comment or an attribute, or read a tag that a web
+// browser reads as text.
+class NewsPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        testsupport::StartTestApplication("Harbinet07", testsupport::TestDisplay::Offscreen);
+    }
+    static std::string Shown(const std::string& page)
+    {
+        QTextDocument document;
+        document.setHtml(QString::fromStdString(launcher::PageForTextBrowser(page)));
+        return document.toPlainText().toStdString();
+    }
+};
+
+TEST_F(NewsPageTest, ShowsWhatAWebBrowserShowsWithoutLinksAndScripts)
 {
     struct Case {
         const char* page;
-        const char* shown;
+        std::vector<const char*> shown;
+        std::vector<const char*> hidden;
     };
-    for (const Case& run : {
-             Case { "<link rel=x href=\"a>b\">text", "text" },
-             Case { "a<Link/>b<link>c", "abc" },
-             Case { "<script>x = '</p>';</script>after", "after" },
-             Case { "<SCRIPT src=s.js></SCRIPT >after", "after" },
-             Case { "<script>never closed", "" },
-             Case { "<linked>kept</linked> <links> a < b <p>", "<linked>kept</linked> <links> a < b <p>" },
-             Case { "<meta charset=utf-8><style>p{}</style>text", "<meta charset=utf-8><style>p{}</style>text" },
-         }) {
-        EXPECT_EQ(launcher::PageForTextBrowser(run.page), run.shown) << run.page;
+    const Case cases[] = {
+        { "<link rel=x href=\"a>b\">text", { "text" }, { "b\"" } },
+        { "a<Link/>b<link>c", { "abc" }, {} },
+        { "<script>x = '</p>';</script>after", { "after" }, { "x =" } },
+        { "<SCRIPT src=s.js></SCRIPT >after", { "after" }, {} },
+        { "<script>never closed", {}, { "never" } },
+        { "<linked>kept</linked> <links> a < b <p>", { "kept", "a < b" }, { "linked" } },
+        { "<meta charset=utf-8><style>p{}</style>text", { "text" }, { "p{}" } },
+        { "<script>if (a < b) document.write('<p>');</script>after", { "after" }, { "document" } },
+        { "A<!-- <script> -->B visible", { "A", "B visible" }, { "-->" } },
+        { "A<a title=\"<script>\">link</a>B visible", { "A", "link", "B visible" }, { "title" } },
+        { "A<a title='x>y'>link</a> &amp; &lt;b&gt;", { "link", "& <b>" }, { "y'" } },
+        { "A< link rel=x>B visible", { "A< link rel=x>B visible" }, {} },
+        { "A<link\vrel=x>B visible", { "A", "B visible" }, { "rel" } },
+        { "A<script\v>x</script>B visible", { "A", "B visible" }, {} },
+        { "<p>\xe2\x80\x9eTor\xe2\x80\x9c &euro;</p>", { "\xe2\x80\x9eTor\xe2\x80\x9c \xe2\x82\xac" }, {} },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.page);
+        const std::string shown = Shown(run.page);
+        for (const char* text : run.shown)
+            EXPECT_NE(shown.find(text), std::string::npos) << "\"" << text << "\" in \"" << shown << "\"";
+        for (const char* text : run.hidden)
+            EXPECT_EQ(shown.find(text), std::string::npos) << "\"" << text << "\" in \"" << shown << "\"";
     }
 }
 

@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@
 #include <memory>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace launcher::testing {
@@ -235,6 +238,84 @@ TEST_F(LauncherFormTest, AMissingProgramGivesItsNotFoundMessageAndTheFolderAsAft
     EXPECT_TRUE(tree_.Records().empty());
 }
 
+// A Windows game started through a Wine bridge that answers only when the
+// test lets it (as Wine does while it updates its prefix): the click returns
+// at once, the window answers meanwhile, and "not found" comes only for a
+// game that is not there.
+TEST_F(LauncherFormTest, AWindowsStartLeavesTheWindowAnsweringWhileTheBridgeWorks)
+{
+    // `wine` as the launcher runs it: holds until the test writes its answer
+    // into the pipe, then answers as the bridge does (a process id, or a
+    // failed start).
+    const fs::path fakeWine = tree_.root() / "held wine";
+    const fs::path release = fakeWine / "release";
+    const fs::path pidFile = fakeWine / "pid";
+    fs::create_directories(fakeWine);
+    ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
+    std::ofstream(fakeWine / "wine") << "#!/bin/sh\n"
+                                     << "exec 3<>'" << release.string() << "'\n"
+                                     << "echo $$ > '" << pidFile.string() << "'\n"
+                                     << "read answer <&3\n"
+                                     << "[ \"$answer\" = started ] || exit 4\n"
+                                     << "echo 4242\n";
+    fs::permissions(fakeWine / "wine", fs::perms(0755));
+    testsupport::ScopedEnv path("PATH", fakeWine.string() + ":" + std::getenv("PATH"));
+
+    const fs::path windowsGame = tree_.root() / "windows game";
+    struct Case {
+        const char* name;
+        bool gameThere;
+        const char* answer; // none: the bridge never runs
+        bool removeWhileHeld;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        { "a start the bridge makes", true, "started", false, {} },
+        { "a start the bridge fails", true, "failed", false, {} },
+        { "a game removed meanwhile", true, "failed", true, { "Fifa07.exe not found!" } },
+        { "no game", false, nullptr, false, { "Fifa07.exe not found!" } },
+    };
+    auto form = MakeForm();
+    form->GameDir = windowsGame;
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.name);
+        boxes_.clear();
+        fs::remove(pidFile);
+        fs::remove_all(windowsGame);
+        fs::create_directories(windowsGame);
+        if (run.gameThere)
+            std::ofstream(windowsGame / "Fifa07.exe") << "MZ a Windows program";
+
+        Trigger(*form, "Button6");
+        if (!run.answer) {
+            EXPECT_EQ(Messages(), run.messages);
+            EXPECT_FALSE(fs::exists(pidFile)) << "the bridge ran";
+            continue;
+        }
+        // The click has returned while the bridge is held, and the window
+        // handles its messages.
+        bool ticked = false;
+        QTimer::singleShot(0, form.get(), [&ticked] { ticked = true; });
+        ASSERT_TRUE(WaitUntil([&] { return ticked && fs::exists(pidFile) && fs::file_size(pidFile) > 0; }, 10s));
+        int pidNumber = 0;
+        std::ifstream(pidFile) >> pidNumber;
+        const std::string pid = std::to_string(pidNumber);
+        EXPECT_TRUE(fs::exists("/proc/" + pid)) << "the bridge was ended";
+        EXPECT_TRUE(boxes_.empty());
+        if (run.removeWhileHeld)
+            fs::remove(windowsGame / "Fifa07.exe");
+
+        // Released; the launcher collects the bridge when it answers.
+        const int writer = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0) << "the bridge no longer waits";
+        const std::string answer = std::string(run.answer) + "\n";
+        ASSERT_EQ(::write(writer, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+        ::close(writer);
+        ASSERT_TRUE(WaitUntil([&] { return !fs::exists("/proc/" + pid); }, 10s)) << "the answer was not taken";
+        EXPECT_EQ(Messages(), run.messages);
+    }
+}
+
 TEST_F(LauncherFormTest, WithoutAnyTerminalTheRecorderIsNotStartedAndTheMessageNamesWhatToInstall)
 {
     tree_.InstallAllTools();
@@ -317,6 +398,27 @@ TEST_F(LauncherFormTest, ARunningPanelOrMonitorComesToTheFrontAndNothingStarts)
         // after its folder change.
         EXPECT_EQ(fs::current_path(), std::string(item) == "launch" ? tree_.root() : tree_.appDir() / "Pingrove");
     }
+}
+
+// A "Harbinet.ini" that cannot be read (here a folder of that name) reads as
+// a missing one, and its writes fail without a word, as every failed write
+// of the launcher's settings does: the window opens, the readme comes as for
+// a first start, and the tool starts.
+TEST_F(LauncherFormTest, ASettingsFileThatCannotBeReadActsAsAMissingOne)
+{
+    tree_.InstallAllTools();
+    std::ofstream(tree_.appDir() / "Tamberlo" / "Readme.txt") << "readme";
+    fs::create_directory(HarbinetIni(tree_.appDir()));
+    auto form = MakeForm();
+    form->show();
+    EXPECT_EQ(ReadSetting(tree_.appDir(), "News", "de", kNewsBufferSize), "de");
+    Trigger(*form, "TamberlobyColm1");
+    const auto records = tree_.WaitForRecords(2, 5s);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].program, tree_.toolsOnPath() / "notepad");
+    EXPECT_EQ(records[1].program, tree_.appDir() / "Tamberlo" / "Tamberlo");
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(fs::is_directory(HarbinetIni(tree_.appDir())));
 }
 
 TEST_F(LauncherFormTest, TheDirectIpReadmeIsShownOnceThroughNotepadAndThenTheToolStarts)

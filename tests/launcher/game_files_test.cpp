@@ -485,7 +485,7 @@ TEST(GameFiles, TheGameProgramIsFoundWhateverTheCaseOfItsName)
     fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
     std::vector<std::string> messages;
     launcher::ToolStarts starts(app.path(), game.path(),
-        { [&](const std::string& text) { messages.push_back(text); }, [] { return std::nullopt; } });
+        { [&](const std::string& text) { messages.push_back(text); }, [] { return std::nullopt; }, {} });
 
     starts.StartGame();
     for (int wait = 0; wait < 500 && !fs::exists(started); ++wait)

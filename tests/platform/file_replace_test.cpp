@@ -10,12 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,6 +140,135 @@ TEST(FileReplace, ReplacedFileKeepsItsOwnerItsModeAndTheLinkToIt)
     EXPECT_EQ(status.st_gid, 65534u);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(NamesIn(scratch.path()), (std::vector<std::string> { "game.ini", "link.ini" }));
+}
+
+// Every file opened in a folder, with the mode it has at that moment: the
+// opener waits until the watch has looked (a fanotify permission event), so
+// a file created with a wider mode than it keeps is seen with it.
+class OpenWatch {
+public:
+    explicit OpenWatch(const fs::path& folder)
+        : fan_(::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC))
+    {
+        if (fan_ < 0 || ::pipe2(stop_, O_CLOEXEC) != 0
+            || ::fanotify_mark(fan_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0)
+            return;
+        thread_ = std::thread([this] { Listen(); });
+    }
+    ~OpenWatch()
+    {
+        if (thread_.joinable()) {
+            ::close(stop_[1]);
+            thread_.join();
+            ::close(stop_[0]);
+        }
+        if (fan_ >= 0)
+            ::close(fan_);
+    }
+    bool ready() const { return thread_.joinable(); }
+    // The names opened, with their permission bits then.
+    std::vector<std::pair<std::string, mode_t>> Opened()
+    {
+        std::lock_guard lock(mutex_);
+        return opened_;
+    }
+
+private:
+    void Listen()
+    {
+        alignas(fanotify_event_metadata) char buffer[4096];
+        for (;;) {
+            pollfd fds[2] = { { fan_, POLLIN, 0 }, { stop_[0], POLLIN, 0 } };
+            if (::poll(fds, 2, -1) < 0 || fds[1].revents != 0)
+                return;
+            const ssize_t got = ::read(fan_, buffer, sizeof buffer);
+            if (got <= 0)
+                return;
+            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
+            for (ssize_t left = got; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                struct stat status { };
+                ::fstat(event->fd, &status);
+                std::error_code error;
+                const fs::path name = fs::read_symlink("/proc/self/fd/" + std::to_string(event->fd), error);
+                {
+                    std::lock_guard lock(mutex_);
+                    opened_.emplace_back(name.filename().string(), status.st_mode & 07777);
+                }
+                const fanotify_response answer { event->fd, FAN_ALLOW };
+                (void)!::write(fan_, &answer, sizeof answer);
+                ::close(event->fd);
+            }
+        }
+    }
+
+    int fan_ = -1;
+    int stop_[2] = { -1, -1 };
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::pair<std::string, mode_t>> opened_;
+};
+
+// A file is never readable by others while it is written, whatever mode it
+// ends with; a copy takes the source's permission bits and no set-id or
+// sticky bit.
+TEST(FileReplace, TheTemporaryFileIsTheOwnersAloneAndACopyTakesOnlyPermissionBits)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to watch the opens";
+    const mode_t mask = ::umask(022);
+    struct Case {
+        const char* name;
+        Way way;
+        std::optional<mode_t> target; // the existing target's mode
+        mode_t source;
+        mode_t result;
+    };
+    const Case cases[] = {
+        { "replace a 0600 file", Way::Replace, 0600, 0, 0600 },
+        { "replace a 0640 file", Way::Replace, 0640, 0, 0640 },
+        { "replace into a new file", Way::Replace, std::nullopt, 0, 0644 },
+        { "copy over a 0600 file", Way::Copy, 0600, 0644, 0600 },
+        { "copy a set-user-id program", Way::Copy, std::nullopt, 04755, 0755 },
+        { "copy a set-group-id program", Way::Copy, std::nullopt, 02750, 0750 },
+        { "copy a sticky file", Way::Copy, std::nullopt, 01644, 0644 },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.name);
+        testsupport::ScratchFolder scratch;
+        const fs::path target = scratch.path() / "target.dat";
+        if (run.target) {
+            WriteWholeFile(target, kOld);
+            ASSERT_EQ(::chmod(target.c_str(), *run.target), 0);
+        }
+        const fs::path source = scratch.path() / "source.dat";
+        if (run.way == Way::Copy) {
+            WriteWholeFile(source, kNew);
+            ASSERT_EQ(::chmod(source.c_str(), run.source), 0);
+        }
+        std::vector<std::pair<std::string, mode_t>> opened;
+        {
+            OpenWatch watch(scratch.path());
+            ASSERT_TRUE(watch.ready()) << "no fanotify here";
+            const std::error_code error = run.way == Way::Replace
+                ? platform::ReplaceFileContent(target, kNew)
+                : platform::CopyFileWhole(source, target, platform::ExistingTarget::Replace);
+            ASSERT_FALSE(error) << error.message();
+            opened = watch.Opened();
+        }
+        bool temporarySeen = false;
+        for (const auto& [name, mode] : opened) {
+            if (name.starts_with(".target.dat.")) {
+                temporarySeen = true;
+                EXPECT_EQ(mode, 0600u) << name;
+            }
+        }
+        EXPECT_TRUE(temporarySeen);
+        struct stat status { };
+        ASSERT_EQ(::stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, run.result);
+        EXPECT_EQ(ReadWholeFile(target), kNew);
+    }
+    ::umask(mask);
 }
 
 TEST(FileReplace, NewFilesTakeTheUsualModeOrTheSources)

@@ -138,6 +138,42 @@ TEST_F(ProfileTest, SeveralKeysAtOnceGiveTheBytesOfOneCallEach)
     EXPECT_EQ(Content(), oneByOne);
 }
 
+// A file that is there but cannot be read gives the default and the reason,
+// and is never replaced; a name that leads nowhere is a missing file, as on
+// Windows.
+TEST_F(ProfileTest, AFileThatCannotBeReadGivesTheDefaultAndTheReason)
+{
+    Write("[a]\r\nk=v\r\n");
+    fs::create_directory(folder_ / "folder.ini");
+    struct Case {
+        const char* name;
+        fs::path file;
+        std::errc error; // errc{} for none
+    };
+    const Case cases[] = {
+        { "a folder", folder_ / "folder.ini", std::errc::is_a_directory },
+        { "a read error", "/proc/self/mem", std::errc::io_error },
+        { "a missing file", folder_ / "missing.ini", std::errc {} },
+        { "a path through a file", file_ / "x.ini", std::errc {} },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.name);
+        EXPECT_EQ(platform::GetPrivateProfileString("a", "k", "dflt", 500, run.file), "dflt");
+        std::error_code error = std::make_error_code(std::errc::interrupted);
+        EXPECT_EQ(platform::GetPrivateProfileString("a", "k", "dflt", 3, run.file, error), "df");
+        EXPECT_EQ(error.value(), static_cast<int>(run.error)) << error.message();
+        if (run.error != std::errc {}) {
+            const platform::ProfileWrite write { "a", "k", "new" };
+            EXPECT_EQ(platform::WritePrivateProfileStrings(run.file, std::span(&write, 1)),
+                std::make_error_code(run.error));
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(folder_ / "folder.ini"));
+    std::error_code error;
+    EXPECT_EQ(platform::GetPrivateProfileString("a", "k", "dflt", 500, file_, error), "v");
+    EXPECT_FALSE(error);
+}
+
 TEST_F(ProfileTest, WriteIntoAMissingFolderFails)
 {
     EXPECT_FALSE(platform::WritePrivateProfileString("a", "k", "v", folder_ / "no" / "such.ini"));
