@@ -3,13 +3,18 @@
 #include "tests/support/wine/wine_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 namespace testsupport {
 namespace {
@@ -75,6 +80,35 @@ std::filesystem::path BootedTemplate()
     std::filesystem::remove_all(folder, ignored);
     std::filesystem::rename(building, folder);
     return folder / "prefix";
+}
+
+// The processes whose environment names this prefix: every Wine process
+// started in it inherits WINEPREFIX, the wineserver and Wine's own services
+// too. A zombie or a process already gone has no environment left to read.
+std::vector<int> ProcessesOf(const std::filesystem::path& prefix)
+{
+    const std::string entry = "WINEPREFIX=" + prefix.string();
+    std::vector<int> found;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = item.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const int pid = std::stoi(name);
+        if (pid == ::getpid())
+            continue;
+        std::ifstream file(item.path() / "environ", std::ios::binary);
+        const std::string environment { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+        for (std::size_t start = 0; start < environment.size();) {
+            const std::size_t end = std::min(environment.find('\0', start), environment.size());
+            if (std::string_view(environment).substr(start, end - start) == entry) {
+                found.push_back(pid);
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -152,6 +186,15 @@ void WinePrefix::KillAll() const
     // Ends only this prefix's wineserver and its processes; waits for them.
     RunProgram({ "wineserver", "-k" }, Environment(), std::chrono::seconds(30));
     RunProgram({ "wineserver", "-w" }, Environment(), std::chrono::seconds(30));
+    // A Wine start still on its way when the server went starts a server of
+    // its own, and that one's services outlive the prefix's folder, holding
+    // the test runner's output open for ever. Whatever still names the
+    // prefix is ended, until nothing does.
+    for (auto left = ProcessesOf(prefix_); !left.empty(); left = ProcessesOf(prefix_)) {
+        for (const int pid : left)
+            ::kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 } // namespace testsupport
