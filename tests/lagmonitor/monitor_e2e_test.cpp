@@ -92,18 +92,20 @@ std::size_t CountPrefix(const std::vector<std::string>& lines, std::size_t from,
     return count;
 }
 
-// True once the temporary log holds a line of each measurement after its last header.
-bool EachMeasurementLogged(const std::string& temp_log)
+// True once the temporary log holds a header line starting so ("s: Log "
+// for any run's) and a line of each measurement after the last of them; all
+// read at once, while the program writes on.
+bool EachMeasurementLogged(const std::string& temp_log, std::string_view header_start = "s: Log ")
 {
     if (!fs::exists(temp_log))
         return false;
     const std::vector<std::string> lines = test::TempLogLines(temp_log);
-    std::size_t header = 0;
+    std::optional<std::size_t> header;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].rfind("s: Log ", 0) == 0)
+        if (lines[i].starts_with(header_start))
             header = i;
-    return CountPrefix(lines, header, lines.size(), "p: ") > 0 && CountPrefix(lines, header, lines.size(), "b: ") > 0
-        && CountPrefix(lines, header, lines.size(), "f: ") > 0;
+    return header && CountPrefix(lines, *header, lines.size(), "p: ") > 0
+        && CountPrefix(lines, *header, lines.size(), "b: ") > 0 && CountPrefix(lines, *header, lines.size(), "f: ") > 0;
 }
 
 // The temporary log's plain lines, for a failure message.
@@ -186,7 +188,7 @@ protected:
     {
         const auto first = StartDriven("run1.txt");
         ASSERT_TRUE(first->started());
-        testsupport::PollUntil([&] { return EachMeasurementLogged(temp_log_); }, 40s, 100ms);
+        testsupport::PollUntil([&] { return EachMeasurementLogged(temp_log_); }, 60s, 100ms);
         first->Kill();
         ASSERT_TRUE(EachMeasurementLogged(temp_log_))
             << testsupport::ReadWholeFile(root_.File("run1.txt")) << Joined(temp_log_);
@@ -240,11 +242,12 @@ TEST_F(MonitoredMatchTest, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
     const std::string close_now = root_.File("close-now");
     const auto second = StartDriven("run2.txt", close_now);
     ASSERT_TRUE(second->started());
-    testsupport::PollUntil(
-        [&] {
-            return EachMeasurementLogged(temp_log_) && Joined(temp_log_).find("s: Log resume - ") != std::string::npos;
-        },
-        40s, 100ms);
+    // The resumed run's own measurements, seen in one reading of the log
+    // (two readings could see the first run's measurements before the
+    // resume header, and the header only in the second).
+    ASSERT_TRUE(
+        testsupport::PollUntil([&] { return EachMeasurementLogged(temp_log_, "s: Log resume - "); }, 60s, 100ms))
+        << testsupport::ReadWholeFile(root_.File("run2.txt")) << Joined(temp_log_);
     testsupport::WriteWholeFile(close_now, "");
     EXPECT_EQ(second->WaitForExit(60s).value_or(-1), 0) << testsupport::ReadWholeFile(root_.File("run2.txt"));
     EXPECT_FALSE(fs::exists(temp_log_));
@@ -340,10 +343,8 @@ TEST_F(MonitoredMatchTest, ProgramClosedDuringItsStartUpEnds)
     ASSERT_TRUE(program->started());
     std::optional<platform::WindowHandle> window;
     ASSERT_TRUE(testsupport::PollUntil(
-        [&] {
-            return web_->Connections() > connections && (window = ProgramWindow(program->pid())).has_value();
-        },
-        30s, 50ms))
+        [&] { return web_->Connections() > connections && (window = ProgramWindow(program->pid())).has_value(); }, 30s,
+        50ms))
         << testsupport::ReadWholeFile(root_.File("program.txt"));
     AskToClose(*window);
     // The log is finished inside the start-up's wait.

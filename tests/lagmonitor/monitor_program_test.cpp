@@ -52,12 +52,21 @@ std::optional<platform::WindowHandle> MonitorWindow(int pid)
     return std::nullopt;
 }
 
+// Windows of other programs may go while the test looks at them (a box that
+// closes, the window manager's frames): an error about one is no reason to
+// end the test.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // A connection of the test's own to the X server, for what a user does.
 class Desktop {
 public:
     Desktop()
         : display_(XOpenDisplay(nullptr))
     {
+        XSetErrorHandler(IgnoreXError);
         // A key held while a paste waits for the clipboard must not repeat.
         if (display_)
             XAutoRepeatOff(display_);
