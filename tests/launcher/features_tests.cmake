@@ -15,7 +15,7 @@ target_link_libraries(launcher_game_files_tests PRIVATE
 target_compile_definitions(launcher_game_files_tests PRIVATE
   GAME_FILES_PROBE_PATH="$<TARGET_FILE:launcher_game_files_probe>")
 add_dependencies(launcher_game_files_tests launcher_game_files_probe)
-gtest_discover_tests(launcher_game_files_tests)
+suite_discover_tests(launcher_game_files_tests)
 
 # The handlers, the news window and the About box with the loopback web
 # server, in a private X server's process.
@@ -27,4 +27,4 @@ target_link_libraries(launcher_features_tests PRIVATE
   launcher_features test_files test_qt test_servers test_x_main Qt6::Test)
 # The news window's picture case runs only under a memory cap, as the child
 # of its own test, never as a test of its own.
-gtest_discover_tests(launcher_features_tests DISCOVERY_TIMEOUT 30 TEST_FILTER "-*.DISABLED_*")
+suite_discover_tests(launcher_features_tests TEST_FILTER "-*.DISABLED_*")

@@ -7,7 +7,7 @@ add_executable(report_tests
   ${CMAKE_CURRENT_LIST_DIR}/zip_obj_test.cpp
 )
 target_link_libraries(report_tests PRIVATE patcher_report platform test_files GTest::gtest_main)
-gtest_discover_tests(report_tests)
+suite_discover_tests(report_tests)
 
 # The report against the game stand-in on a private X server and real IP and
 # daytime servers on loopback.
@@ -16,7 +16,7 @@ add_executable(report_game_tests
   ${CMAKE_CURRENT_LIST_DIR}/zip_readers.cpp
 )
 target_link_libraries(report_game_tests PRIVATE patcher_report test_files test_game test_servers test_x_main)
-gtest_discover_tests(report_game_tests)
+suite_discover_tests(report_game_tests)
 
 # A match watched by the real patcher window (offscreen) against the game
 # stand-in, ending in the report's archive.
@@ -26,4 +26,4 @@ add_executable(report_e2e_tests
   ${CMAKE_CURRENT_LIST_DIR}/zip_readers.cpp
 )
 target_link_libraries(report_e2e_tests PRIVATE patcher_form_fixture test_game test_servers test_x_main)
-gtest_discover_tests(report_e2e_tests)
+suite_discover_tests(report_e2e_tests)
