@@ -506,11 +506,24 @@ TEST_F(MonitorProgramTest, TheMatchIdTakesOnlyDigitsHoweverTheyComeIn)
         desktop_.Press(key);
     EXPECT_TRUE(expectField("98"));
 
-    for (const char* pasted : { "/9876543", "a/b", "../x", "12\n" }) {
+    // A refused paste leaves the field as it was, so the field alone cannot
+    // tell whether the program has dealt with it yet: while a paste waits for
+    // the clipboard's owner the program still answers for its selection, with
+    // what was selected before. Offering the next text then would hand it to
+    // the paste still under way. So each refused paste is followed by a digit
+    // of its own, typed and taken out again: the field shows it only once the
+    // paste before it is done.
+    const struct {
+        const char* pasted;
+        const char* mark;
+    } refused[] = { { "/9876543", "1" }, { "a/b", "2" }, { "../x", "3" }, { "12\n", "4" } };
+    for (const auto& [pasted, mark] : refused) {
         SCOPED_TRACE(pasted);
         ASSERT_TRUE(selections.Offer(pasted));
         desktop_.Chord({ "Control_L", "v" });
-        EXPECT_TRUE(expectField("98"));
+        desktop_.Press(mark);
+        EXPECT_TRUE(expectField(std::string("98") + mark));
+        desktop_.Press("BackSpace");
     }
     ASSERT_TRUE(selections.Offer("4711"));
     desktop_.Chord({ "Control_L", "v" });
