@@ -95,6 +95,16 @@ TEST_F(TrayTest, TheIconLivesInTheTrayAndMinimisingHidesTheWindowUntilADoubleCli
 
     form.show();
     ASSERT_TRUE(WaitUntil([&] { return form.isVisible(); }, 5s));
+    // The host takes the icon in over a few steps, and a click in between
+    // goes nowhere. Middle clicks, which the launcher ignores and which never
+    // pair with a left click into a double click, show when clicks reach it.
+    bool reached = false;
+    for (int probe = 0; probe < 10 && !reached; ++probe) {
+        clickIcon(2, 1);
+        reached = WaitUntil([&] { return !clicks.empty(); }, 2s);
+    }
+    ASSERT_TRUE(reached) << "clicks do not reach the icon";
+    EXPECT_EQ(clicks, std::vector { QSystemTrayIcon::MiddleClick });
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         form.showMinimized();
