@@ -9,6 +9,7 @@
 #include "tests/support/qt/wait_until.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -16,6 +17,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace launcher::testing {
 namespace {
@@ -44,26 +48,70 @@ protected:
 
 testsupport::TrayHost* TrayTest::trayHost_ = nullptr;
 
+// The X window of the toolkit's tray icon, a small top-level widget of its
+// own; 0 while there is none.
+unsigned long IconWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (std::string_view(widget->metaObject()->className()) == "QSystemTrayIconSys")
+            return static_cast<unsigned long>(widget->winId());
+    return 0;
+}
+
+// Where a click reaches the icon, once the tray host has taken it in. Asked
+// before each click: the host may still move it while it lays itself out.
+std::optional<std::pair<int, int>> WaitForIconInTray()
+{
+    std::optional<std::pair<int, int>> centre;
+    WaitUntil(
+        [&] {
+            const unsigned long window = IconWindow();
+            return window && (centre = testsupport::TrayHost::EmbeddedCentre(window)).has_value();
+        },
+        10s);
+    return centre;
+}
+
 TEST_F(TrayTest, TheIconLivesInTheTrayAndMinimisingHidesTheWindowUntilADoubleClickOnIt)
 {
     ASSERT_TRUE(trayHost_ && trayHost_->started());
+    // This suite's own host, not the toolkit's memory of an earlier one.
+    ASSERT_TRUE(trayHost_->WaitUntilReady(10s)) << "no tray host";
     ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10s)) << "no tray host";
     TMainForm form(tree_.appDir());
     ASSERT_TRUE(form.TrayIcon1->isVisible());
     EXPECT_FALSE(form.TrayIcon1->icon().isNull());
     EXPECT_TRUE(form.TrayIcon1->toolTip().isEmpty());
     EXPECT_EQ(form.TrayIcon1->contextMenu(), form.PopupMenu1);
+    std::vector<QSystemTrayIcon::ActivationReason> clicks;
+    QObject::connect(form.TrayIcon1, &QSystemTrayIcon::activated, &form,
+        [&](QSystemTrayIcon::ActivationReason reason) { clicks.push_back(reason); });
+    const auto clickIcon = [&](unsigned button, int count) {
+        const auto icon = WaitForIconInTray();
+        ASSERT_TRUE(icon) << "icon not in the tray";
+        clicks.clear();
+        FakeClick(icon->first, icon->second, button, count);
+    };
 
     form.show();
     ASSERT_TRUE(WaitUntil([&] { return form.isVisible(); }, 5s));
-    ASSERT_TRUE(WaitUntil([&] { return form.TrayIcon1->geometry().isValid(); }, 5s)) << "icon not embedded";
-    const QPoint icon = form.TrayIcon1->geometry().center();
+    // The host takes the icon in over a few steps, and a click in between
+    // goes nowhere. Middle clicks, which the launcher ignores and which never
+    // pair with a left click into a double click, show when clicks reach it.
+    bool reached = false;
+    for (int probe = 0; probe < 10 && !reached; ++probe) {
+        clickIcon(2, 1);
+        reached = WaitUntil([&] { return !clicks.empty(); }, 2s);
+    }
+    ASSERT_TRUE(reached) << "clicks do not reach the icon";
+    EXPECT_EQ(clicks, std::vector { QSystemTrayIcon::MiddleClick });
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         form.showMinimized();
-        EXPECT_TRUE(WaitUntil([&] { return !form.isVisible() && form.HiddenInTray(); }, 5s));
-        FakeClick(icon.x(), icon.y(), 1, 2);
-        EXPECT_TRUE(WaitUntil([&] { return form.isVisible() && !form.isMinimized(); }, 5s));
+        ASSERT_TRUE(WaitUntil([&] { return !form.isVisible() && form.HiddenInTray(); }, 5s));
+        clickIcon(1, 2);
+        EXPECT_TRUE(WaitUntil([&] { return form.isVisible() && !form.isMinimized(); }, 5s))
+            << "activations seen: " << ::testing::PrintToString(clicks);
         EXPECT_FALSE(form.HiddenInTray());
     }
 
@@ -71,10 +119,11 @@ TEST_F(TrayTest, TheIconLivesInTheTrayAndMinimisingHidesTheWindowUntilADoubleCli
     // whose "Show" does.
     form.showMinimized();
     ASSERT_TRUE(WaitUntil([&] { return !form.isVisible(); }, 5s));
-    FakeClick(icon.x(), icon.y(), 1, 1);
-    WaitUntil([] { return false; }, 600ms);
+    clickIcon(1, 1);
+    ASSERT_TRUE(WaitUntil([&] { return !clicks.empty(); }, 5s)) << "the click did not reach the icon";
+    EXPECT_EQ(clicks, std::vector { QSystemTrayIcon::Trigger });
     EXPECT_FALSE(form.isVisible());
-    FakeClick(icon.x(), icon.y(), 3, 1);
+    clickIcon(3, 1);
     ASSERT_TRUE(WaitUntil([&] { return form.PopupMenu1->isVisible(); }, 5s)) << "no popup";
     form.Show1->trigger();
     form.PopupMenu1->hide();
