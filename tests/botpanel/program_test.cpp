@@ -150,20 +150,40 @@ TEST_F(ProgramTest, AFullSystemFolderGetsNoCutLibraryAndTheNextStartCopiesIt)
     EXPECT_EQ(Read(disk.Path("win/system32/libmysql.dll")), library);
 }
 
+// Without the start-up lookup's own bound of 2 s the window would wait for
+// the HTTP client's usual time-outs (10 s to connect, 20 s in all). A start
+// on a busy machine can itself take several seconds, so each start is
+// measured against the same start whose lookup fails at once.
 TEST_F(ProgramTest, WindowShowsWhenTheWebHostNeverAnswers)
 {
-    // Accepted and never answered.
+    constexpr int kAnyStartMs = 120'000;
+    constexpr int kBoundAndSlackMs = 8'000;
+    const auto shownAfter = [&](const PanelStart& start) {
+        PanelProcess panel(start);
+        return panel.WaitForWindowMs(kAnyStartMs);
+    };
+
+    // Accepted and never answered, against a host that refuses at once.
+    WriteSettings("127.0.0.1:1");
+    const auto refused = shownAfter(Start((folder_ / "win").string()));
+    ASSERT_TRUE(refused);
+    WriteSettings(web_.HostPort());
     web_.SetSilent(true);
-    {
-        PanelProcess panel(Start((folder_ / "win").string()));
-        EXPECT_TRUE(panel.WaitForWindowMs(kWindowWaitMs));
-    }
-    // Not even a refusal: the connection attempt goes nowhere.
-    WriteSettings(std::string(kBlackHoleAddress) + ":80");
+    const auto silent = shownAfter(Start((folder_ / "win").string()));
+    ASSERT_TRUE(silent);
+    EXPECT_LT(*silent, *refused + kBoundAndSlackMs);
+
+    // Not even a refusal: the connection attempt goes nowhere. In the same
+    // network, its own loopback refuses at once.
     PanelStart start = Start((folder_ / "win").string());
     start.blackHoleNetwork = true;
-    PanelProcess panel(start);
-    EXPECT_TRUE(panel.WaitForWindowMs(kWindowWaitMs));
+    WriteSettings("127.0.0.1:1");
+    const auto unreachable = shownAfter(start);
+    ASSERT_TRUE(unreachable);
+    WriteSettings(std::string(kBlackHoleAddress) + ":80");
+    const auto blackHole = shownAfter(start);
+    ASSERT_TRUE(blackHole);
+    EXPECT_LT(*blackHole, *unreachable + kBoundAndSlackMs);
 }
 
 } // namespace
