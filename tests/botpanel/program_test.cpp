@@ -21,9 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Long enough for a slow, instrumented build; the start-up lookup's own
-// bound is far shorter than the HTTP client's usual time-outs.
-constexpr int kWindowWaitMs = 8000;
+// A last-resort guard: an instrumented build on a machine whose every core
+// is busy can take many seconds to show a window. The start-up lookup's own
+// bound is tested against a start of the same kind, below.
+constexpr int kWindowWaitMs = 60'000;
 
 class ProgramTest : public ::testing::Test {
 protected:

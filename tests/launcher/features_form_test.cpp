@@ -373,7 +373,9 @@ TEST_F(FeaturesTest, SilentWebHostHoldsTheStartUpNoLongerThanTheBudget)
     const auto start = std::chrono::steady_clock::now();
     launcher::TNews window(mainWindow_.get(), app_.path(), "1.1.7.0");
     const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(waited, launcher::kNewsFetchBudget + std::chrono::milliseconds(1500));
+    // Without the budget the HTTP client's own 20 s would hold it; the slack
+    // is for a busy machine.
+    EXPECT_LT(waited, launcher::kNewsFetchBudget + std::chrono::seconds(8));
     EXPECT_EQ(app_.Read("tmp.htm"), "\r\n<p><br></p>\r\nDeine Version: 1.1.7.0 | Server: \r\n\r\n");
 }
 

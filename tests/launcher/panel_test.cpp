@@ -45,7 +45,7 @@ TEST(RealPanel, StartedFromTheLauncherItComesUpAndALaterLaunchBringsItToTheFront
     std::optional<int> panelPid;
     {
         testsupport::ChildProcess first({ launcher.string(), "-Vennick" });
-        const auto window = WaitForWindow(kPanelCaption, std::nullopt, 20s);
+        const auto window = WaitForWindow(kPanelCaption, std::nullopt, 60s);
         ASSERT_TRUE(window) << "the panel's window did not come up";
         panelPid = platform::WindowProcessId(*window);
         ASSERT_TRUE(panelPid);

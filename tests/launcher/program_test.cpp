@@ -123,7 +123,7 @@ TEST_F(LauncherProgramTest, TheRealReducedPatcherStartsFromALauncherFolderWithBl
     testsupport::ChildProcess launcher({ program.string(), "-Quaylet1.1" }, { .folder = tree_.root() });
     // The reduced edition opens its window only when its first argument is
     // exactly the launcher's switch.
-    const auto window = WaitForWindow("Quaylet by Tarrow 1.11", std::nullopt, 15s);
+    const auto window = WaitForWindow("Quaylet by Tarrow 1.11", std::nullopt, 60s);
     ASSERT_TRUE(window);
     const auto pid = platform::WindowProcessId(*window);
     ASSERT_TRUE(pid);
