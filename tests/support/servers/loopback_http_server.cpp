@@ -10,6 +10,13 @@
 namespace testsupport {
 namespace {
 
+// How long a connection may take to send its request. Longer than any
+// client's own limit, so the client and not the server decides when it has
+// waited too long: on a busy machine a program that handles its window's
+// messages between connecting and sending can take seconds to send, and a
+// shorter wait here answered it 404 as if the page did not exist.
+constexpr int kRequestHeadWaitMs = 30'000;
+
 std::string ReasonPhrase(int status)
 {
     switch (status) {
@@ -122,7 +129,7 @@ void LoopbackHttpServer::OnConnection(int fd)
             return;
         }
     }
-    const std::string head = ReadUntil(fd, "\r\n\r\n", 2000);
+    const std::string head = ReadUntil(fd, "\r\n\r\n", kRequestHeadWaitMs);
     RecordedHttpRequest request = ParseRequest(head);
     Page page { 404, "Not Found" };
     {
