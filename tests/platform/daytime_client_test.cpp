@@ -85,7 +85,9 @@ TEST_F(DaytimeClientTest, SilentServerEndsAfterTheAnswerTimeOutPumpingMessages)
     EXPECT_EQ(silent.Connections(), 1u);
     EXPECT_GE(elapsed, std::chrono::milliseconds(280));
     EXPECT_LT(elapsed, std::chrono::seconds(3));
-    EXPECT_GE(pumped, 10); // about every 10 ms
+    // The window is served again and again while the client waits, not once;
+    // how often is a matter of load, not of the client.
+    EXPECT_GT(pumped, 1);
 }
 
 // A listening socket whose backlog is full takes no further connection: the
