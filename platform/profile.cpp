@@ -3,6 +3,7 @@
 #include "platform/ascii_text.h"
 #include "platform/concat.h"
 #include "platform/file_replace.h"
+#include "platform/text_lines.h"
 
 #include "platform/unique_fd.h"
 
@@ -26,12 +27,6 @@ std::string_view Trim(std::string_view text)
     const auto last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
 }
-
-// One line of the file: its text without the line end, and the line end it had.
-struct Line {
-    std::string text;
-    std::string end;
-};
 
 // The file's bytes; none for a file that is not there. A file that is there
 // but cannot be read (a folder, no read permission, a read error) gives none
@@ -61,22 +56,12 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file, std::err
     }
 }
 
-std::vector<Line> SplitLines(const std::string& content)
+// A CR alone ends a line, as Windows reads these files, so that the writer,
+// which may put a line after any line, never joins a CR to the line end it
+// adds and makes one line of two.
+std::vector<TextLine> ProfileLines(std::string_view content)
 {
-    std::vector<Line> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        const auto newline = content.find('\n', start);
-        if (newline == std::string::npos) {
-            lines.push_back({ content.substr(start), "" });
-            break;
-        }
-        const bool crlf = newline > start && content[newline - 1] == '\r';
-        const std::size_t textEnd = crlf ? newline - 1 : newline;
-        lines.push_back({ content.substr(start, textEnd - start), crlf ? "\r\n" : "\n" });
-        start = newline + 1;
-    }
-    return lines;
+    return SplitLines(content, BareCr::EndsLine);
 }
 
 // The section name of a header line ("[name]"), none for any other line.
@@ -112,7 +97,7 @@ struct SectionRange {
     std::size_t end = 0;
 };
 
-std::optional<SectionRange> FindSection(const std::vector<Line>& lines, std::string_view section)
+std::optional<SectionRange> FindSection(const std::vector<TextLine>& lines, std::string_view section)
 {
     std::optional<SectionRange> found;
     if (section.empty())
@@ -131,7 +116,7 @@ std::optional<SectionRange> FindSection(const std::vector<Line>& lines, std::str
     return found;
 }
 
-std::optional<std::size_t> FindKey(const std::vector<Line>& lines, const SectionRange& range, std::string_view key)
+std::optional<std::size_t> FindKey(const std::vector<TextLine>& lines, const SectionRange& range, std::string_view key)
 {
     for (std::size_t i = range.begin; i < range.end; ++i) {
         const auto name = KeyOf(lines[i].text);
@@ -151,16 +136,10 @@ std::string CutTo(std::string_view value, std::size_t bufferSize)
 // The file's content with `key` in `section` set to `value`.
 std::string WithKey(const std::string& content, std::string_view section, std::string_view key, std::string_view value)
 {
-    auto lines = SplitLines(content);
+    auto lines = ProfileLines(content);
 
     // New lines take the line end the file already uses; a new file gets CR LF.
-    std::string lineEnd = "\r\n";
-    for (const auto& line : lines) {
-        if (!line.end.empty()) {
-            lineEnd = line.end;
-            break;
-        }
-    }
+    const std::string lineEnd = FileLineEnd(lines, "\r\n");
 
     const auto range = FindSection(lines, section);
     const auto keyLine = [&](std::string_view name) {
@@ -181,23 +160,13 @@ std::string WithKey(const std::string& content, std::string_view section, std::s
             for (std::size_t i = range->begin; i < range->end; ++i)
                 if (!Trim(lines[i].text).empty())
                     at = i + 1;
-            if (at > 0 && lines[at - 1].end.empty())
-                lines[at - 1].end = lineEnd;
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), Line { keyLine(key), lineEnd });
+            InsertLine(lines, at, { keyLine(key), lineEnd });
         }
     } else {
-        if (!lines.empty() && lines.back().end.empty())
-            lines.back().end = lineEnd;
-        lines.push_back({ platform::Concat({ "[", section, "]" }), lineEnd });
+        InsertLine(lines, lines.size(), { platform::Concat({ "[", section, "]" }), lineEnd });
         lines.push_back({ keyLine(key), lineEnd });
     }
-
-    std::string result;
-    for (const auto& line : lines) {
-        result += line.text;
-        result += line.end;
-    }
-    return result;
+    return JoinLines(lines);
 }
 
 } // namespace
@@ -208,7 +177,7 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     const auto content = ReadWhole(file, error);
     if (!content)
         return CutTo(defaultValue, bufferSize);
-    const auto lines = SplitLines(*content);
+    const auto lines = ProfileLines(*content);
     const auto range = FindSection(lines, section);
     if (!range)
         return CutTo(defaultValue, bufferSize);

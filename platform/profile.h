@@ -11,7 +11,8 @@ namespace platform {
 
 // INI ("profile") files read and written one key per call, the file opened and
 // closed each time. Section and key names compare ignoring ASCII case; the
-// empty section name addresses the keys above the first section header.
+// empty section name addresses the keys above the first section header. Lines
+// end in CR LF, LF or a CR alone.
 
 // The value of `key` in `section`, cut to bufferSize - 1 characters; the
 // default (cut the same way) when the file, the section or the key is missing.

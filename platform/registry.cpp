@@ -3,19 +3,21 @@
 #include "platform/ascii_text.h"
 #include "platform/concat.h"
 #include "platform/file_replace.h"
+#include "platform/text_lines.h"
 #include "platform/windows_path.h"
 #include "platform/windows_text.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <vector>
 
 namespace platform::registry {
 namespace {
 
-using Lines = std::vector<std::string>;
+using Lines = std::vector<TextLine>;
 
 // Key paths name the same key with or without outer backslashes.
 std::string NormalPath(std::string_view path)
@@ -27,13 +29,49 @@ std::string NormalPath(std::string_view path)
     return std::string(path);
 }
 
-// Wine's escapes inside key paths and quoted names and values. Bytes beyond
-// ASCII are written as they are (UTF-8).
+bool IsHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// A character beyond ASCII as Wine writes it: a \x escape of each of its
+// UTF-16 units (two for a character beyond U+FFFF), with four digits when a
+// hex digit follows, which would otherwise lengthen the escape.
+void AppendUnitEscapes(std::string& out, std::uint32_t codePoint, bool hexFollows)
+{
+    const auto append = [&](std::uint32_t unit, bool padded) {
+        char escape[16];
+        std::snprintf(escape, sizeof escape, padded ? "\\x%04x" : "\\x%x", static_cast<unsigned>(unit));
+        out += escape;
+    };
+    if (codePoint < 0x10000) {
+        append(codePoint, hexFollows);
+        return;
+    }
+    append(0xD800 + ((codePoint - 0x10000) >> 10), true);
+    append(0xDC00 + ((codePoint - 0x10000) & 0x3FF), true);
+}
+
+// Wine's escapes inside key paths and quoted names and values. Bytes that are
+// not UTF-8 are written as they are, and read back so.
 std::string Escape(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) >= 0x80) {
+            if (const auto character = FirstUtf8Character(text.substr(at))) {
+                at += character->length;
+                AppendUnitEscapes(out, character->codePoint, at < text.size() && IsHex(text[at]));
+                continue;
+            }
+        }
+        const char c = text[at++];
         switch (c) {
         case '\\':
             out += "\\\\";
@@ -67,25 +105,26 @@ std::string Escape(std::string_view text)
     return out;
 }
 
-bool IsHex(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int HexValue(char c)
-{
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
-
 // Reads an escaped text from position `at` up to the unescaped `end`
 // character; moves `at` past it. None when the line ends first. Besides the
 // C escapes, Wine writes characters beyond ASCII as \x and up to four hex
-// digits (read here as UTF-8) and other control characters as octal.
+// digits, a UTF-16 unit each (read here as UTF-8), and other control
+// characters as octal.
 std::optional<std::string> Unescape(std::string_view line, std::size_t& at, char end)
 {
     std::string out;
+    Utf16ToUtf8 units;
     while (at < line.size()) {
         const char c = line[at++];
+        if (c == '\\' && at + 1 < line.size() && line[at] == 'x' && IsHex(line[at + 1])) {
+            ++at;
+            std::uint16_t unit = 0;
+            for (int digits = 0; digits < 4 && at < line.size() && IsHex(line[at]); ++digits)
+                unit = static_cast<std::uint16_t>(unit * 16 + HexValue(line[at++]));
+            units.Add(out, unit);
+            continue;
+        }
+        units.Flush(out);
         if (c == end)
             return out;
         if (c != '\\' || at >= line.size()) {
@@ -93,13 +132,6 @@ std::optional<std::string> Unescape(std::string_view line, std::size_t& at, char
             continue;
         }
         const char next = line[at++];
-        if (next == 'x' && at < line.size() && IsHex(line[at])) {
-            std::uint32_t code = 0;
-            for (int digits = 0; digits < 4 && at < line.size() && IsHex(line[at]); ++digits)
-                code = code * 16 + static_cast<std::uint32_t>(HexValue(line[at++]));
-            AppendUtf8(out, code);
-            continue;
-        }
         if (next >= '0' && next <= '7') {
             int code = next - '0';
             for (int digits = 1; digits < 3 && at < line.size() && line[at] >= '0' && line[at] <= '7'; ++digits)
@@ -173,12 +205,14 @@ std::optional<std::string> Utf16Text(std::string_view bytes)
         at += 2;
     }
     std::string out;
+    Utf16ToUtf8 units;
     for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
-        const std::uint32_t code = values[i] | (values[i + 1] << 8);
-        if (code == 0)
+        const auto unit = static_cast<std::uint16_t>(values[i] | (values[i + 1] << 8));
+        if (unit == 0)
             break;
-        AppendUtf8(out, code);
+        units.Add(out, unit);
     }
+    units.Flush(out);
     return out;
 }
 
@@ -240,24 +274,19 @@ std::string ValueText(std::string_view name, std::string_view text)
 std::optional<Lines> ReadHiveFile(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
-    Lines lines;
     if (!in) {
         // A hive without a file is an empty hive; one whose file is there but
         // cannot be read is not, or the next write would replace its keys.
         std::error_code error;
         if (std::filesystem::status(file, error).type() == std::filesystem::file_type::not_found)
-            return lines;
+            return Lines {};
         return std::nullopt;
     }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-    }
+    const std::string content { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
     if (in.bad())
         return std::nullopt;
-    return lines;
+    // Wine ends a line at an LF only; a CR before it is part of the line end.
+    return SplitLines(content, BareCr::InLine);
 }
 
 std::optional<Lines> ReadHive(Hive hive)
@@ -271,18 +300,13 @@ bool WriteHive(Hive hive, Lines lines)
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     // Replaced as a whole, so a reader never sees half a file.
-    std::string content;
-    for (const std::string& line : lines) {
-        content += line;
-        content += '\n';
-    }
-    return !ReplaceFileContent(file, content);
+    return !ReplaceFileContent(file, JoinLines(lines));
 }
 
 std::optional<std::size_t> FindHeader(const Lines& lines, std::string_view path)
 {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto header = HeaderPath(lines[i]);
+        const auto header = HeaderPath(lines[i].text);
         if (header && EqualsIgnoringAsciiCase(*header, path))
             return i;
     }
@@ -291,8 +315,8 @@ std::optional<std::size_t> FindHeader(const Lines& lines, std::string_view path)
 
 bool KeyExists(const Lines& lines, std::string_view path)
 {
-    for (const std::string& line : lines) {
-        const auto header = HeaderPath(line);
+    for (const TextLine& line : lines) {
+        const auto header = HeaderPath(line.text);
         if (!header)
             continue;
         if (EqualsIgnoringAsciiCase(*header, path))
@@ -308,7 +332,7 @@ bool KeyExists(const Lines& lines, std::string_view path)
 std::size_t SectionEnd(const Lines& lines, std::size_t header)
 {
     std::size_t i = header + 1;
-    while (i < lines.size() && !lines[i].starts_with('['))
+    while (i < lines.size() && !lines[i].text.starts_with('['))
         ++i;
     return i;
 }
@@ -322,10 +346,10 @@ Lookup FindValue(const Lines& lines, std::string_view path, std::string_view nam
     found.keyFound = true;
     const std::size_t end = SectionEnd(lines, *header);
     for (std::size_t i = *header + 1; i < end; ++i) {
-        const auto value = ParseValue(lines[i], [&]() -> std::optional<std::string_view> {
+        const auto value = ParseValue(lines[i].text, [&]() -> std::optional<std::string_view> {
             if (i + 1 >= end)
                 return std::nullopt;
-            return lines[++i];
+            return lines[++i].text;
         });
         if (value && EqualsIgnoringAsciiCase(value->name, name)) {
             found.valueFound = true;
@@ -362,16 +386,24 @@ std::vector<std::string> WinePaths(Hive hive, const std::string& path)
     return { "Software\\Wow6432Node" + path.substr(kSoftware.size()), path };
 }
 
+// New lines end as the file's lines do; a new hive file's as Wine's.
+std::string HiveLineEnd(const Lines& lines)
+{
+    return FileLineEnd(lines, "\n");
+}
+
 // Adds an empty key at the end; a new hive file starts with Wine's header.
 void AppendKey(Lines& lines, Hive hive, std::string_view path)
 {
+    const std::string end = HiveLineEnd(lines);
     if (lines.empty()) {
-        lines.push_back("WINE REGISTRY Version 2");
-        lines.push_back(hive == Hive::LocalMachine ? ";; All keys relative to \\\\Machine"
-                                                   : ";; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000");
+        lines.push_back({ "WINE REGISTRY Version 2", end });
+        lines.push_back({ hive == Hive::LocalMachine ? ";; All keys relative to \\\\Machine"
+                                                     : ";; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000",
+            end });
     }
-    lines.push_back("");
-    lines.push_back(platform::Concat({ "[", Escape(path), "]" }));
+    InsertLine(lines, lines.size(), { "", end });
+    lines.push_back({ platform::Concat({ "[", Escape(path), "]" }), end });
 }
 
 } // namespace
@@ -468,22 +500,26 @@ bool Key::WriteString(std::string_view name, std::string_view value) const
     std::size_t insertAt = *header + 1;
     for (std::size_t i = *header + 1; i < end; ++i) {
         const std::size_t first = i;
-        const auto parsed = ParseValue((*lines)[i], [&]() -> std::optional<std::string_view> {
+        const auto parsed = ParseValue((*lines)[i].text, [&]() -> std::optional<std::string_view> {
             if (i + 1 >= end)
                 return std::nullopt;
-            return (*lines)[++i];
+            return (*lines)[++i].text;
         });
         if (parsed && EqualsIgnoringAsciiCase(parsed->name, name)) {
-            // One line in place of the old value and the lines it went on over.
-            (*lines)[first] = ValueText(parsed->name, value);
+            // One line in place of the old value and the lines it went on
+            // over, ending as the last of them did.
+            (*lines)[first] = { ValueText(parsed->name, value), (*lines)[i].end };
             lines->erase(lines->begin() + static_cast<std::ptrdiff_t>(first + 1),
                 lines->begin() + static_cast<std::ptrdiff_t>(i + 1));
             return WriteHive(hive_, std::move(*lines));
         }
-        if (!(*lines)[i].empty())
+        // Not after a value that still goes on where the section ends (its
+        // last line ends in a backslash): it would take the new line in.
+        const std::string& last = (*lines)[i].text;
+        if (!last.empty() && !last.ends_with('\\'))
             insertAt = i + 1;
     }
-    lines->insert(lines->begin() + static_cast<std::ptrdiff_t>(insertAt), ValueText(name, value));
+    InsertLine(*lines, insertAt, { ValueText(name, value), HiveLineEnd(*lines) });
     return WriteHive(hive_, std::move(*lines));
 }
 

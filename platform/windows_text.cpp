@@ -23,20 +23,10 @@ std::size_t SequenceLength(unsigned char lead)
 bool IsValidUtf8(std::string_view bytes)
 {
     for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = SequenceLength(lead);
-        if (length == 0 || i + length > bytes.size())
+        const auto character = FirstUtf8Character(bytes.substr(i));
+        if (!character)
             return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        const auto second = static_cast<unsigned char>(length > 1 ? bytes[i + 1] : 0);
-        // Overlong forms, surrogates and code points above U+10FFFF.
-        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90)
-            || (lead == 0xF4 && second > 0x8F))
-            return false;
-        i += length;
+        i += character->length;
     }
     return true;
 }
@@ -91,7 +81,52 @@ std::uint32_t DecodeAt(std::string_view text, std::size_t at, std::size_t length
     return codePoint;
 }
 
+constexpr std::uint32_t kReplacement = 0xFFFD;
+
 } // namespace
+
+std::optional<Utf8Character> FirstUtf8Character(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = SequenceLength(lead);
+    if (length == 0 || length > text.size())
+        return std::nullopt;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80)
+            return std::nullopt;
+    }
+    const auto second = static_cast<unsigned char>(length > 1 ? text[1] : 0);
+    // Overlong forms, surrogates and code points above U+10FFFF.
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90)
+        || (lead == 0xF4 && second > 0x8F))
+        return std::nullopt;
+    return Utf8Character { DecodeAt(text, 0, length), length };
+}
+
+void Utf16ToUtf8::Add(std::string& out, std::uint16_t unit)
+{
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (low && high_ != 0) {
+        AppendUtf8(out, 0x10000 + ((static_cast<std::uint32_t>(high_) - 0xD800) << 10) + (unit - 0xDC00u));
+        high_ = 0;
+        return;
+    }
+    Flush(out);
+    if (high)
+        high_ = unit;
+    else
+        AppendUtf8(out, low ? kReplacement : unit);
+}
+
+void Utf16ToUtf8::Flush(std::string& out)
+{
+    if (high_ != 0)
+        AppendUtf8(out, kReplacement);
+    high_ = 0;
+}
 
 void AppendUtf8(std::string& out, std::uint32_t codePoint)
 {
@@ -100,8 +135,13 @@ void AppendUtf8(std::string& out, std::uint32_t codePoint)
     } else if (codePoint < 0x800) {
         out += static_cast<char>(0xC0 | (codePoint >> 6));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
+    } else if (codePoint < 0x10000) {
         out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (codePoint & 0x3F));
     }
@@ -137,9 +177,9 @@ std::string ToWindows1252(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = SequenceLength(static_cast<unsigned char>(text[at]));
-        const std::uint32_t codePoint = DecodeAt(text, at, length);
-        at += length;
+        const Utf8Character character = *FirstUtf8Character(text.substr(at)); // the text is valid
+        const std::uint32_t codePoint = character.codePoint;
+        at += character.length;
         if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
             out += static_cast<char>(codePoint);
             continue;

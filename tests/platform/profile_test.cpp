@@ -53,7 +53,7 @@ TEST_F(ProfileTest, MissingFileGivesTheDefault)
 TEST_F(ProfileTest, ReadsKeysByCaseInsensitiveNames)
 {
     Write("top=above\r\n; comment=not a key\r\n[Teams]\r\n1=Hafenstadt SC\r\nName = spaced value  \r\n"
-          "quoted=\"in quotes\"\r\n[other]\r\n1=Wrong\r\n");
+          "quoted=\"in quotes\"\r\n[other]\r\n1=Wrong\r\n[cr]\rk=v\rl=w\r\n");
     struct Case {
         const char* section;
         const char* key;
@@ -69,6 +69,8 @@ TEST_F(ProfileTest, ReadsKeysByCaseInsensitiveNames)
         { "teams", "2", "dflt" }, // missing key
         { "missing", "1", "dflt" }, // missing section
         { "teams", "; comment", "dflt" }, // a comment is no key
+        { "cr", "k", "v" }, // a CR alone ends a line
+        { "cr", "l", "w" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Get(c.section, c.key), c.expected) << c.section << "/" << c.key;
@@ -105,6 +107,9 @@ TEST_F(ProfileTest, WriteAddsKeysSectionsAndFiles)
         { "new section appended", "[a]\r\nk=v\r\n", "teams", "[a]\r\nk=v\r\n[teams]\r\n3=Three\r\n" },
         { "last line without an end", "[a]\nk=v", "a", "[a]\nk=v\n3=Three\n" },
         { "keys above the first section", "[a]\nk=v\n", "", "3=Three\n[a]\nk=v\n" },
+        { "lines ending in a CR alone", "[a]\rk=v\r", "a", "[a]\rk=v\r3=Three\r" },
+        // The header's CR is its line end, not a CR the added LF completes.
+        { "section line without its bracket ending in a CR", "\n[a\r", "a", "\n[a\r3=Three\n" },
     };
     for (const auto& c : cases) {
         fs::remove(file_);
@@ -164,8 +169,8 @@ TEST_F(ProfileTest, AFileThatCannotBeReadGivesTheDefaultAndTheReason)
         EXPECT_EQ(error.value(), static_cast<int>(run.error)) << error.message();
         if (run.error != std::errc {}) {
             const platform::ProfileWrite write { "a", "k", "new" };
-            EXPECT_EQ(platform::WritePrivateProfileStrings(run.file, std::span(&write, 1)),
-                std::make_error_code(run.error));
+            EXPECT_EQ(
+                platform::WritePrivateProfileStrings(run.file, std::span(&write, 1)), std::make_error_code(run.error));
         }
     }
     EXPECT_TRUE(fs::is_directory(folder_ / "folder.ini"));

@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/concat.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -14,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using platform::Concat;
 using platform::registry::Hive;
 using platform::registry::Key;
 
@@ -228,6 +231,7 @@ TEST_F(Registry, StringsRoundTripWithEscapes)
                         "1\x01\x1b",
                 5) },
         { "umlaut", "M\xc3\xbcller" },
+        { "not UTF-8", "\xff\xfe\xed\xa0\xbd" },
     };
     for (const auto& [name, value] : values)
         ASSERT_TRUE(key->WriteString(name, value));
@@ -272,21 +276,113 @@ TEST_F(Registry, ReadsAndKeepsAFileThatWineWrote)
     EXPECT_EQ(Key::Open(Hive::CurrentUser, "Software\\Wine")->ReadString("version"), "win2k");
 }
 
+// Wine writes a character beyond ASCII as a \x escape of each UTF-16 unit,
+// so one beyond U+FFFF comes as a surrogate pair, in escapes and in hex data
+// alike; a surrogate without its partner reads as U+FFFD.
 TEST_F(Registry, ReadsWineEscapes)
 {
-    WriteHive(Hive::CurrentUser,
-        "WINE REGISTRY Version 2\n\n[Software\\\\Test]\n"
-        "\"hex\"=\"M\\xfcller \\x20ac\\x00e9t\"\n"
-        "\"octal\"=\"a\\1b\\0011\"\n"
-        "\"c\"=\"\\a\\b\\v\\f\\e\"\n");
+    const std::string smile = "\xf0\x9f\x98\x80"; // U+1F600
+    const std::string replacement = "\xef\xbf\xbd"; // U+FFFD
+    const std::pair<std::string, std::string> values[] = {
+        { "\"M\\xfcller \\x20ac\\x00e9t\"", "M\xc3\xbcller \xe2\x82\xac\xc3\xa9t" },
+        { "\"a\\1b\\0011\"",
+            std::string("a\x01"
+                        "b\x01"
+                        "1") },
+        { "\"\\a\\b\\v\\f\\e\"", "\a\b\v\f\x1b" },
+        // As Wine 8 wrote it for "a", U+1F600, "b", U+1F600, "f", U+00E9, "z".
+        { "\"a\\xd83d\\xde00b\\xd83d\\xde00f\\xe9z\"", Concat({ "a", smile, "b", smile, "f\xc3\xa9z" }) },
+        { "str(2):\"\\xd83d\\xde00\"", smile },
+        { "hex(2):3d,d8,00,de,00,00", smile },
+        { "hex(1):61,00,3d,d8,\\\n  00,de,62,00,00,00", Concat({ "a", smile, "b" }) },
+        { Concat({ "\"r", smile, "\"" }), Concat({ "r", smile }) }, // as typed into the file, which Wine reads too
+        { "\"a\\xd83d\"", Concat({ "a", replacement }) },
+        { "\"\\xd83dx\"", Concat({ replacement, "x" }) },
+        { "\"\\xd83d\\xd83d\\xde00\"", Concat({ replacement, smile }) },
+        { "\"\\xde00a\\xde00\\xd83d\"", Concat({ replacement, "a", replacement, replacement }) },
+        { "hex(2):3d,d8,41,00,00,de,00,00", Concat({ replacement, "A", replacement }) },
+        { "hex(2):3d,d8", replacement },
+    };
+    std::string hive = "WINE REGISTRY Version 2\n\n[Software\\\\Test]\n";
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        hive += Concat({ "\"v", std::to_string(i), "\"=", values[i].first, "\n" });
+    WriteHive(Hive::CurrentUser, hive);
     const auto key = Key::Open(Hive::CurrentUser, "Software\\Test");
     ASSERT_TRUE(key);
-    EXPECT_EQ(key->ReadString("hex"), "M\xc3\xbcller \xe2\x82\xac\xc3\xa9t");
-    EXPECT_EQ(key->ReadString("octal"),
-        std::string("a\x01"
-                    "b\x01"
-                    "1"));
-    EXPECT_EQ(key->ReadString("c"), "\a\b\v\f\x1b");
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(key->ReadString(Concat({ "v", std::to_string(i) })), values[i].second) << values[i].first;
+}
+
+// What the writer makes of characters beyond ASCII is what Wine 8 wrote for
+// the same texts: one escape per UTF-16 unit, four digits where a hex digit
+// follows.
+TEST_F(Registry, WritesCharactersBeyondAsciiAsWineDoes)
+{
+    const auto key = Key::Create(Hive::CurrentUser, "Software\\Test");
+    ASSERT_TRUE(key);
+    const std::pair<std::string, std::string> values[] = {
+        { "a\xf0\x9f\x98\x80"
+          "b\xf0\x9f\x98\x80"
+          "f\xc3\xa9z",
+            "a\\xd83d\\xde00b\\xd83d\\xde00f\\xe9z" },
+        { "\xc3\xa9"
+          "a\xc3\xa9g",
+            "\\x00e9a\\xe9g" },
+    };
+    for (const auto& [value, written] : values) {
+        ASSERT_TRUE(key->WriteString("v", value));
+        EXPECT_EQ(key->ReadString("v"), value);
+        const std::string text = HiveText(Hive::CurrentUser);
+        EXPECT_NE(text.find(Concat({ "\n\"v\"=\"", written, "\"\n" })), std::string::npos) << text;
+    }
+    ASSERT_TRUE(key->WriteString("\xf0\x9f\x98\x80", "name"));
+    EXPECT_EQ(key->ReadString("\xf0\x9f\x98\x80"), "name");
+    EXPECT_NE(HiveText(Hive::CurrentUser).find("\n\"\\xd83d\\xde00\"=\"name\"\n"), std::string::npos);
+}
+
+// Writing one value leaves every other byte of the file as it was: a value
+// whose data still goes on where its key ends does not take the new value
+// in, and each line keeps its own line end.
+TEST_F(Registry, WritesKeepEveryOtherLineByteForByte)
+{
+    struct Case {
+        const char* name;
+        std::string before; // holds "a", which reads as "A"
+        const char* value; // the value set to "2"
+        std::string after;
+    };
+    const std::string head = "WINE REGISTRY Version 2\n\n[Software\\\\Test]\n";
+    const std::string crlfHead = "WINE REGISTRY Version 2\r\n\r\n[Software\\\\Test]\r\n";
+    const Case cases[] = {
+        { "data going on into the end of the file", Concat({ head, "\"a\"=hex(2):41,00,\\\n" }), "b",
+            Concat({ head, "\"b\"=\"2\"\n\"a\"=hex(2):41,00,\\\n" }) },
+        { "data going on into the next key", Concat({ head, "\"a\"=hex(2):41,00,\\\n[Software\\\\Other]\n" }), "b",
+            Concat({ head, "\"b\"=\"2\"\n\"a\"=hex(2):41,00,\\\n[Software\\\\Other]\n" }) },
+        { "data going on over a blank line", Concat({ head, "\"a\"=hex(2):41,00,\\\n\n[Software\\\\Other]\n" }), "b",
+            Concat({ head, "\"b\"=\"2\"\n\"a\"=hex(2):41,00,\\\n\n[Software\\\\Other]\n" }) },
+        { "CR LF lines", Concat({ crlfHead, "\"a\"=\"A\"\r\n\r\n[Software\\\\Other]\r\n" }), "b",
+            Concat({ crlfHead, "\"a\"=\"A\"\r\n\"b\"=\"2\"\r\n\r\n[Software\\\\Other]\r\n" }) },
+        { "a value of several CR LF lines replaced",
+            Concat({ crlfHead, "\"b\"=hex(2):41,00,\\\r\n  42,00\r\n\"a\"=\"A\"\r\n" }), "b",
+            Concat({ crlfHead, "\"b\"=\"2\"\r\n\"a\"=\"A\"\r\n" }) },
+        { "a line ending in two CRs", Concat({ head, "\"a\"=\"A\"\r\r\n" }), "b",
+            Concat({ head, "\"a\"=\"A\"\r\r\n\"b\"=\"2\"\n" }) },
+        { "last line without an end", Concat({ head, "\"a\"=\"A\"" }), "b",
+            Concat({ head, "\"a\"=\"A\"\n\"b\"=\"2\"\n" }) },
+        // The added line end must not turn the CR into part of one.
+        { "last line ending in a CR alone", Concat({ head, "\"a\"=\"A\"\r" }), "b",
+            Concat({ head, "\"a\"=\"A\"\r\r\n\"b\"=\"2\"\n" }) },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.name);
+        WriteHive(Hive::CurrentUser, run.before);
+        const auto key = Key::Open(Hive::CurrentUser, "Software\\Test");
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(key->WriteString(run.value, "2"));
+        EXPECT_EQ(HiveText(Hive::CurrentUser), run.after);
+        EXPECT_EQ(key->ReadString(run.value), "2");
+        EXPECT_EQ(key->ReadString("a"), "A");
+    }
 }
 
 TEST_F(Registry, UnwritableHiveFolderGivesNoKey)
