@@ -114,6 +114,17 @@ protected:
             EXPECT_NE(entry.path().extension(), ".pgr") << entry.path();
     }
 
+    // The clock's box, alone, and the program's end once its loop runs.
+    void ExpectTheClockBoxAndTheEnd(TForm1& form)
+    {
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].caption, "Error");
+        EXPECT_EQ(boxes_[0].text, kClocksOffline);
+        EXPECT_TRUE(form.Terminated());
+        EXPECT_EQ(RunUntilTheProgramEnds(), 0);
+        EXPECT_EQ(boxes_.size(), 1u);
+    }
+
     // No run going, the inputs as after Abort.
     static void ExpectNoRun(TForm1& form)
     {
@@ -180,12 +191,7 @@ TEST_F(MonitorEndTest, EveryTimeServerGoneAtTheCloseLeavesTheLogForTheNextStart)
                 timeServer_.reset(); // the first refuses, the second sends two bytes and closes
                 c.press(*form);
             }
-            ASSERT_EQ(boxes_.size(), 1u);
-            EXPECT_EQ(boxes_[0].caption, "Error");
-            EXPECT_EQ(boxes_[0].text, kClocksOffline);
-            EXPECT_TRUE(form->Terminated());
-            EXPECT_EQ(RunUntilTheProgramEnds(), 0);
-            EXPECT_EQ(boxes_.size(), 1u);
+            ASSERT_NO_FATAL_FAILURE(ExpectTheClockBoxAndTheEnd(*form));
         }
 
         ExpectNoLogFile();
@@ -255,12 +261,7 @@ TEST_F(MonitorEndTest, TheClockLostAtTheStartWritesNothingAndTheNextStartIsDated
         {
             const auto form = MakeForm(kTwoRows);
             StartRun(*form);
-            ASSERT_EQ(boxes_.size(), 1u);
-            EXPECT_EQ(boxes_[0].caption, "Error");
-            EXPECT_EQ(boxes_[0].text, kClocksOffline);
-            EXPECT_TRUE(form->Terminated());
-            EXPECT_EQ(RunUntilTheProgramEnds(), 0);
-            EXPECT_EQ(boxes_.size(), 1u);
+            ASSERT_NO_FATAL_FAILURE(ExpectTheClockBoxAndTheEnd(*form));
         }
         ExpectNoLogFile();
         if (c.earlierLog)
@@ -310,9 +311,7 @@ TEST_F(MonitorEndTest, TheClockLostAtAnAbortDuringAPingSeriesAppendsNothingAfter
     QTimer::singleShot(0, form.get(), [&] { form->Button3->click(); });
     form->TimerpingTimer();
 
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, kClocksOffline);
-    EXPECT_EQ(RunUntilTheProgramEnds(), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheClockBoxAndTheEnd(*form));
     ExpectNoLogFile();
     const auto lines = TempLogLines();
     ASSERT_EQ(lines.size(), 12u);
