@@ -244,7 +244,9 @@ std::optional<ActualTime> TForm1::ReadActualTime()
     std::optional<ActualTime> reading = ReadTimeServers(timeservers);
     if (reading)
         return reading;
-    StopAllTimers();
+    // The box lets window messages in: a ping series that they interrupted
+    // goes on after it, and must write nothing more.
+    StopMeasuring();
     platform::forms::ShowBox(this, BoxRequest { "Error", kClocksOfflineText, BoxIcon::Error, BoxButtons::Ok });
     Terminate();
     return std::nullopt;
@@ -256,11 +258,12 @@ std::string TForm1::getactualtime()
     return reading ? reading->text : std::string();
 }
 
-void TForm1::StopAllTimers()
+void TForm1::StopMeasuring()
 {
     for (QTimer* timer :
         { Timerzeit, Timerping, Timerbandwidth, Timer1, Timer2, Timerprozesse, Timerupdate, Timerzeitupdate })
         timer->stop();
+    pings_->SilenceReplies();
 }
 
 LogWriter::ClosingHooks TForm1::ClosingHooks()
@@ -335,8 +338,18 @@ void TForm1::Button1Click()
     Button3->setEnabled(true);
     pings_->LogReplies();
 
+    // Both readings come before the first header line: without the clock
+    // the run never begins, and nothing is written (a temporary log that an
+    // earlier run left stays as it was, for the next start to resume).
     const std::optional<ActualTime> reading = ReadActualTime();
     clocktime = reading ? reading->clock : std::string();
+    const std::optional<ActualTime> dated = reading ? ReadActualTime() : std::nullopt;
+    if (!dated) {
+        StopMeasuring();
+        running_ = false;
+        starting_ = false;
+        return;
+    }
 
     RunFacts facts;
     facts.resume = log_->TempLogExists();
@@ -348,9 +361,9 @@ void TForm1::Button1Click()
     facts.chosen_row = selected > 0 ? selected : 1;
     facts.automatic = autoadapter;
     try {
-        // The lines are written one by one, as their values come: the time
-        // reading first, the own IP (a page load) last.
-        facts.actual_time = getactualtime();
+        // The lines are written one by one, as their values come: the own IP
+        // (a page load) last.
+        facts.actual_time = dated->text;
         facts.time_server = timeservers.empty() ? std::string() : timeservers.front();
         std::vector<std::string> lines = HeaderLines(facts);
         lines.pop_back(); // the own IP's line, written after a fresh look-up

@@ -178,7 +178,8 @@ private:
     int SelectedRow() const;
     void SelectRowQuietly(int row);
     std::optional<ActualTime> ReadActualTime();
-    void StopAllTimers();
+    // Every timer stops and the ping replies write no more lines.
+    void StopMeasuring();
     void Terminate();
     // Ends the program once its main loop runs again, after every handler
     // and box under way.

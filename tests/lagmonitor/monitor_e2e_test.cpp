@@ -354,11 +354,12 @@ TEST_F(MonitoredMatchTest, ProgramClosedDuringItsStartUpEnds)
     ExpectLeftOverLogFinished(current_, temp_log_);
 }
 
-// Every time server failing in the program's own window, here through a
-// name server that never answers: each name lookup ends at the connection's
-// time-out, the box is shown, and the program ends with the run's temporary
-// log whole and unclosed, for the next start to resume.
-TEST_F(MonitoredMatchTest, ASilentNameServerEndsTheProgramWithTheLogLeftForTheNextStart)
+// Every time server failing at the start in the program's own window, here
+// through a name server that never answers: each name lookup ends at the
+// connection's time-out, the box is shown, and the program ends before its
+// run began, with nothing written. The next start, with the clock back,
+// gives a log file whose first line is dated.
+TEST_F(MonitoredMatchTest, ASilentNameServerAtTheStartEndsTheProgramWithNothingWritten)
 {
     // The only name server's address is routed into the namespace's loopback,
     // where nothing has it: every query is dropped.
@@ -375,17 +376,26 @@ TEST_F(MonitoredMatchTest, ASilentNameServerEndsTheProgramWithTheLogLeftForTheNe
     const std::string output = testsupport::ReadWholeFile(root_.File("run.txt"));
     EXPECT_NE(output.find("box: Atomic clock(s) offline! Pingrove doesn\u00B4t work without them"), std::string::npos)
         << output;
-
     EXPECT_TRUE(test::FolderNames(current_).empty());
-    const std::string bytes = testsupport::ReadWholeFile(temp_log_);
-    ASSERT_GE(bytes.size(), 2u);
-    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-    const std::vector<std::string> lines = test::TempLogLines(temp_log_);
-    const std::vector<std::string> expected { "s: Log start - ", "s: NTP-Server: clock2.test", "s: Version: 1.8",
-        "s: Mode: default", "s: Language: International", "s: Match-ID: 12345", "s: Opponent IP: 10.0.0.2",
-        "s: Adapter #1: va --- 10.3.0.1", "s: Chosen Adapter: #1 *** Adapter chosen AUTOMATICALLY ***",
-        "s: Own Internet IP: 10.3.0.1" };
-    EXPECT_EQ(lines, expected);
+    EXPECT_FALSE(fs::exists(temp_log_)) << Joined(temp_log_);
+
+    // The next start, closed at once.
+    UseTimeServers({ time_->HostPort() });
+    const std::string close_now = root_.File("close-now");
+    testsupport::WriteWholeFile(close_now, "");
+    const auto next = StartDriven("run2.txt", close_now);
+    ASSERT_TRUE(next->started());
+    EXPECT_EQ(next->WaitForExit(60s).value_or(-1), 0) << testsupport::ReadWholeFile(root_.File("run2.txt"));
+    ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" })
+        << testsupport::ReadWholeFile(root_.File("run2.txt"));
+    const std::vector<std::string> lines = ReadLogFile((current_ / "12345_1.pgr").string(), kPassword);
+    const std::regex dated("s: Log (start|finished) - .+ \\d\\d:\\d\\d:\\d\\d");
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_TRUE(std::regex_match(lines[0], dated)) << lines[0];
+    EXPECT_EQ(lines[1], "s: NTP-Server: " + time_->HostPort());
+    EXPECT_TRUE(std::regex_match(lines[lines.size() - 2], dated)) << lines[lines.size() - 2];
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("s: Log ", 0) == 0; }), 2);
 }
 
 } // namespace

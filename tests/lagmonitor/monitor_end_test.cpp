@@ -1,8 +1,9 @@
 // The ways a run ends badly, through the shown window: every time server
-// gone at the run's close, a box shown after the program was told to end,
-// and a start whose header cannot be written.
+// gone at the run's start or close, a box shown after the program was told
+// to end, and a start whose header cannot be written.
 #include "monitor_form_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,17 +13,22 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
+#include <mutex>
+#include <regex>
 
 #include "lagmonitor/core/log_decoder.h"
 #include "lagmonitor/measure/internet_ip.h"
+#include "lagmonitor/rules/consent.h"
 #include "lagmonitor/rules/message_texts.h"
 #include "platform/message_pump.h"
 #include "platform/settings.h"
 #include "tests/support/files/file_bytes.h"
 #include "tests/support/files/small_disk.h"
+#include "tests/support/servers/loopback_listener.h"
 
 namespace lagmonitor::testing {
 namespace {
@@ -60,6 +66,29 @@ int RunUntilTheProgramEnds()
     return ::testing::AssertionSuccess();
 }
 
+// A time server that tells the time to its first caller only: every later
+// connection gets two bytes and is closed.
+class TellingOnce {
+public:
+    TellingOnce(std::string address, std::time_t when)
+        : bytes_(testsupport::TimeServer::Bytes(when))
+        , listener_(std::move(address), [this](int fd) {
+            std::lock_guard lock(mutex_);
+            testsupport::WriteAll(fd, told_ ? std::string("\x01\x02", 2) : bytes_);
+            told_ = true;
+            ::close(fd);
+        })
+    {
+    }
+    std::string HostPort() const { return listener_.HostPort(); }
+
+private:
+    const std::string bytes_;
+    std::mutex mutex_;
+    bool told_ = false;
+    testsupport::LoopbackListener listener_; // last: its thread stops first
+};
+
 class MonitorEndTest : public MonitorFormTest {
 protected:
     // The two adapter rows, the own IP from internetIp, the temporary log at log.
@@ -83,6 +112,17 @@ protected:
     {
         for (const auto& entry : std::filesystem::directory_iterator(folder_))
             EXPECT_NE(entry.path().extension(), ".pgr") << entry.path();
+    }
+
+    // The clock's box, alone, and the program's end once its loop runs.
+    void ExpectTheClockBoxAndTheEnd(TForm1& form)
+    {
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].caption, "Error");
+        EXPECT_EQ(boxes_[0].text, kClocksOffline);
+        EXPECT_TRUE(form.Terminated());
+        EXPECT_EQ(RunUntilTheProgramEnds(), 0);
+        EXPECT_EQ(boxes_.size(), 1u);
     }
 
     // No run going, the inputs as after Abort.
@@ -151,12 +191,7 @@ TEST_F(MonitorEndTest, EveryTimeServerGoneAtTheCloseLeavesTheLogForTheNextStart)
                 timeServer_.reset(); // the first refuses, the second sends two bytes and closes
                 c.press(*form);
             }
-            ASSERT_EQ(boxes_.size(), 1u);
-            EXPECT_EQ(boxes_[0].caption, "Error");
-            EXPECT_EQ(boxes_[0].text, kClocksOffline);
-            EXPECT_TRUE(form->Terminated());
-            EXPECT_EQ(RunUntilTheProgramEnds(), 0);
-            EXPECT_EQ(boxes_.size(), 1u);
+            ASSERT_NO_FATAL_FAILURE(ExpectTheClockBoxAndTheEnd(*form));
         }
 
         ExpectNoLogFile();
@@ -185,24 +220,124 @@ TEST_F(MonitorEndTest, EveryTimeServerGoneAtTheCloseLeavesTheLogForTheNextStart)
     platform::SetMessagePump({});
 }
 
+// The clock lost at the start (each server sends two bytes and closes, at
+// the start's first reading or between its two): the box, the program ends,
+// and the run never began: no log file, and the temporary log is not written
+// (one that an earlier run left stays byte for byte). The next start, with a
+// time server back, gives a log file the league reads whole, every start and
+// resume line dated.
+TEST_F(MonitorEndTest, TheClockLostAtTheStartWritesNothingAndTheNextStartIsDated)
+{
+    struct Case {
+        const char* name;
+        bool answersOnce; // the first server tells the first reading
+        bool earlierLog;
+    };
+    const Case cases[] = {
+        { "lost at the first reading", false, false },
+        { "lost at the first reading, an earlier run's log left", false, true },
+        { "lost between the two readings", true, false },
+        { "lost between the two readings, an earlier run's log left", true, true },
+    };
+    const std::string date = ActualTimeOf(serverTime_).text;
+    const std::regex dated("s: Log (start|resume|finished) - .+ \\d\\d:\\d\\d:\\d\\d");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(TempLog());
+        boxes_.clear();
+        std::vector<std::string> earlierLines;
+        if (c.earlierLog) {
+            LogWriter earlier(TempLog(), [] { return std::string("19:00:30"); });
+            earlier.addtofile("Log start - 15.04.2007 19:00:00", "s: ");
+            earlier.addtofile("A.exe - b.exe - ", "f: ");
+            earlierLines = { "s: Log start - 15.04.2007 19:00:00", "f: 19:00:30 - A.exe - b.exe - " };
+        }
+        const std::string before = c.earlierLog ? testsupport::ReadWholeFile(TempLog()) : std::string();
+
+        testsupport::TimeServer twoBytes("127.0.0.3", std::string("\x01\x02", 2));
+        testsupport::TimeServer twoBytesToo("127.0.0.6", std::string("\x01\x02", 2));
+        TellingOnce once("127.0.0.7", serverTime_);
+        UseSettings({ c.answersOnce ? once.HostPort() : twoBytes.HostPort(), twoBytesToo.HostPort() });
+        {
+            const auto form = MakeForm(kTwoRows);
+            StartRun(*form);
+            ASSERT_NO_FATAL_FAILURE(ExpectTheClockBoxAndTheEnd(*form));
+        }
+        ExpectNoLogFile();
+        if (c.earlierLog)
+            EXPECT_EQ(testsupport::ReadWholeFile(TempLog()), before);
+        else
+            EXPECT_FALSE(std::filesystem::exists(TempLog())) << TempLogLines().front();
+
+        // The next start, with the clock answering.
+        UseSettings();
+        const auto next = MakeForm(kTwoRows);
+        StartRun(*next);
+        next->Button4->click();
+        EXPECT_EQ(boxes_.size(), 1u);
+        const auto log = ReadLogFile((folder_ / "4711_1.pgr").string(), platform::settings::Get("LogPassword"));
+        ASSERT_EQ(log.size(), earlierLines.size() + 13);
+        for (std::size_t i = 0; i < earlierLines.size(); ++i)
+            EXPECT_EQ(log[i], earlierLines[i]);
+        const std::size_t header = earlierLines.size();
+        EXPECT_EQ(log[header], (c.earlierLog ? "s: Log resume - " : "s: Log start - ") + date);
+        EXPECT_EQ(log[header + 10], "s: Own Internet IP: 127.0.0.5");
+        EXPECT_EQ(log[header + 11], "s: Log finished - " + date);
+        EXPECT_EQ(log.back().rfind("h: ", 0), 0u);
+        for (const std::string& line : log)
+            EXPECT_TRUE(line.rfind("s: Log ", 0) != 0 || std::regex_match(line, dated)) << line;
+        std::filesystem::remove(folder_ / "4711_1.pgr");
+    }
+}
+
+// The clock lost at an Abort taken between the echoes of a ping series:
+// every measuring stops before the box, so the series' later echoes write
+// nothing, and the temporary log stays as it was when the box came up.
+TEST_F(MonitorEndTest, TheClockLostAtAnAbortDuringAPingSeriesAppendsNothingAfterTheBox)
+{
+    platform::SetMessagePump([] { QCoreApplication::processEvents(); });
+    const auto form = MakeForm(kTwoRows);
+    StartRun(*form);
+    ASSERT_TRUE(boxes_.empty());
+    std::string atTheBox;
+    platform::forms::SetBoxHandler([&](const platform::forms::BoxRequest& request) {
+        boxes_.push_back(request);
+        atTheBox = testsupport::ReadWholeFile(TempLog());
+        return platform::forms::BoxAnswer::Ok;
+    });
+    timeServer_.reset(); // its port now refuses
+    // Pressed in the window's messages that the series lets in after its
+    // first echo.
+    QTimer::singleShot(0, form.get(), [&] { form->Button3->click(); });
+    form->TimerpingTimer();
+
+    ASSERT_NO_FATAL_FAILURE(ExpectTheClockBoxAndTheEnd(*form));
+    ExpectNoLogFile();
+    const auto lines = TempLogLines();
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[11].rfind("p: ", 0), 0u) << lines[11];
+    EXPECT_EQ(testsupport::ReadWholeFile(TempLog()), atTheBox) << lines.back();
+    platform::SetMessagePump({});
+}
+
 // Real boxes: each stays until the user answers it, also one shown after
 // the program was told to end, and the program ends after the last.
 TEST_F(MonitorEndTest, EveryBoxWaitsForItsAnswerAndTheProgramEndsAfterIt)
 {
+    const std::string adapterError = "Function GetAdaptersInfo. No adapter information exists for the local computer.";
     struct Case {
         const char* name;
-        bool headerFails; // the temporary log's folder is gone
+        bool declined; // the notice is answered No, and the adapter query fails after it
         std::function<void(TForm1&)> act;
         std::vector<std::string> answered;
     };
     const Case cases[] = {
-        { "every server gone at the start, then the header fails", true,
+        { "every server gone at the start", false,
             [this](TForm1& form) {
                 timeServer_.reset();
                 StartRun(form);
             },
-            { kClocksOffline,
-                DisplayLines("Cannot create file \"" + TempLog().string() + "\". No such file or directory") } },
+            { kClocksOffline } },
         { "every server gone at the close", false,
             [this](TForm1& form) {
                 StartRun(form);
@@ -210,20 +345,23 @@ TEST_F(MonitorEndTest, EveryBoxWaitsForItsAnswerAndTheProgramEndsAfterIt)
                 form.Button4->click();
             },
             { kClocksOffline } },
+        { "the notice declined, then the adapter query fails", true, {},
+            { DisplayLines(ConsentNotice()), DisplayLines(adapterError) } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(TempLog());
-        std::filesystem::create_directories(TempLog().parent_path());
         timeServer_ = testsupport::TimeServer::Telling("127.0.0.4", serverTime_);
         UseSettings();
-        const auto form = MakeForm(kTwoRows);
-        if (c.headerFails)
-            std::filesystem::remove_all(TempLog().parent_path());
+        std::unique_ptr<TForm1> form;
+        if (c.declined)
+            std::filesystem::remove_all(folder_ / "registry");
+        else
+            form = MakeForm(kTwoRows);
         platform::forms::SetBoxHandler({});
 
         // The user reads each box (it is there on three looks in a row) and
-        // presses its button.
+        // presses its button: No to the notice, else OK.
         std::vector<std::string> answered;
         QMessageBox* seen = nullptr;
         int looks = 0;
@@ -236,15 +374,26 @@ TEST_F(MonitorEndTest, EveryBoxWaitsForItsAnswerAndTheProgramEndsAfterIt)
                 return;
             answered.push_back(Text(box->text()));
             seen = nullptr;
-            box->button(QMessageBox::Ok)->click();
+            QAbstractButton* no = box->button(QMessageBox::No);
+            (no ? no : box->button(QMessageBox::Ok))->click();
         });
         user.start(20);
-        QTimer::singleShot(0, form.get(), [&] { c.act(*form); });
+        QTimer::singleShot(0, [&] {
+            if (!c.declined) {
+                c.act(*form);
+                return;
+            }
+            FormSeams seams = TwoRowSeams([] { return std::string("127.0.0.5"); }, TempLog());
+            seams.adapters = [adapterError]() -> std::vector<AdapterRow> { throw std::runtime_error(adapterError); };
+            form = std::make_unique<TForm1>(std::move(seams));
+        });
         EXPECT_EQ(RunUntilTheProgramEnds(), 0);
         EXPECT_EQ(answered, c.answered);
+        ASSERT_TRUE(form);
         EXPECT_TRUE(form->Terminated());
         ExpectNoLogFile();
-        std::filesystem::create_directories(TempLog().parent_path());
+        form.reset();
+        ASSERT_TRUE(RecordConsent(true));
     }
 }
 

@@ -353,8 +353,9 @@ TEST_F(MonitorFormTest, CloseToolEndsTheLogAsFinished)
 }
 
 // Every time server failing, at the start or in the middle of a run: every
-// timer stops, the box is shown, and the program ends with the temporary log
-// whole and unclosed, so that the next start resumes it.
+// timer stops, the box is shown, and the program ends. A run cut off in the
+// middle leaves its temporary log whole and unclosed, so that the next start
+// resumes it; a start without the clock never began and wrote nothing.
 TEST_F(MonitorFormTest, EveryTimeServerFailingEndsTheProgramWithoutClosingTheLog)
 {
     struct Case {
@@ -400,16 +401,20 @@ TEST_F(MonitorFormTest, EveryTimeServerFailingEndsTheProgramWithoutClosingTheLog
             EXPECT_EQ(form->timeservers, std::vector<std::string> { twoBytes.HostPort() });
         }
 
-        // No log file; the temporary log holds the whole header, line for
-        // line, and no final line.
         for (const auto& entry : std::filesystem::directory_iterator(folder_))
             EXPECT_NE(entry.path().extension(), ".pgr") << entry.path();
+        if (!c.midRun) {
+            EXPECT_FALSE(std::filesystem::exists(TempLog()));
+            continue;
+        }
+        // The temporary log holds the whole header, line for line, and no
+        // final line.
         const std::string bytes = testsupport::ReadWholeFile(TempLog().string());
         ASSERT_GE(bytes.size(), 2u);
         EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
         const auto lines = TempLogLines();
         ASSERT_EQ(lines.size(), 11u);
-        EXPECT_EQ(lines.front(), c.midRun ? "s: Log start - " + ActualTimeOf(serverTime_).text : "s: Log start - ");
+        EXPECT_EQ(lines.front(), "s: Log start - " + ActualTimeOf(serverTime_).text);
         EXPECT_EQ(lines.back(), "s: Own Internet IP: 127.0.0.5");
     }
 }
