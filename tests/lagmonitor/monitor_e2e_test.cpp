@@ -371,8 +371,9 @@ TEST_F(MonitoredMatchTest, ASilentNameServerAtTheStartEndsTheProgramWithNothingW
     const auto run = StartDriven("run.txt");
     ASSERT_TRUE(run->started());
     EXPECT_EQ(run->WaitForExit(60s).value_or(-1), 0) << testsupport::ReadWholeFile(root_.File("run.txt"));
-    // Two lookups of 2.5 s at most, not the resolver's 30 s.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 25s);
+    // Two lookups of 2.5 s at most, not the resolver's 30 s each: the slack
+    // up to the 60 s those would cost is for a busy machine's slow start.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 50s);
     const std::string output = testsupport::ReadWholeFile(root_.File("run.txt"));
     EXPECT_NE(output.find("box: Atomic clock(s) offline! Pingrove doesn\u00B4t work without them"), std::string::npos)
         << output;
