@@ -12,8 +12,8 @@
 
 #include <cstdlib>
 #include <string_view>
-
 #include <system_error>
+#include <variant>
 
 namespace launcher {
 namespace {
@@ -44,6 +44,24 @@ bool FindsBareProgram(const std::string& name)
     return false;
 }
 
+// What the user reads when a Windows program that is there cannot be
+// started because Wine or the Wine bridge fails, naming what to mend.
+std::string WineFailureMessage(const std::string& name, const platform::wine::BeginFailure& failure)
+{
+    using Reason = platform::wine::BeginFailure::Reason;
+    switch (failure.reason) {
+    case Reason::NoWine:
+        return name + " is a Windows program and needs Wine, and none was found.\nInstall Wine (Debian package wine).";
+    case Reason::NoBridge:
+        return name + " needs the Wine bridge, and it is missing:\n" + failure.bridge.string()
+            + "\nInstall the suite again.";
+    case Reason::WineNotStarted:
+    case Reason::NoProgram:
+        break;
+    }
+    return name + " could not be started: Wine would not run (" + failure.error.message() + ").";
+}
+
 } // namespace
 
 ToolStarts::ToolStarts(const fs::path& appDir, const fs::path& gameDir, Seams seams)
@@ -61,7 +79,8 @@ fs::path ToolStarts::Folder(const char* name) const
 void ToolStarts::Start(const fs::path& program, const std::string& argv0, const std::vector<std::string>& arguments,
     const std::string& name)
 {
-    const std::string notFound = (name.empty() ? program.filename().string() : name) + " not found!";
+    const std::string shownName = name.empty() ? program.filename().string() : name;
+    const std::string notFound = shownName + " not found!";
     // `wine <file>` would give a Windows program its own path as argv[0], so
     // a Windows program goes through the Wine bridge, which writes the
     // command line as the run-time library's spawn does. Wine may take long
@@ -70,22 +89,32 @@ void ToolStarts::Start(const fs::path& program, const std::string& argv0, const 
     const std::optional<platform::ResolvedProgram> resolved = platform::ResolveProgram(program.string());
     std::error_code error;
     if (resolved && resolved->underWine && fs::is_regular_file(resolved->file, error)) {
-        std::optional<platform::wine::PendingStart> pending
-            = platform::wine::BeginStartAsSpawned(resolved->file, argv0, arguments);
-        if (!pending) {
-            seams_.showMessage(notFound);
+        // Whole, since other starts change the current folder before the
+        // answer comes.
+        fs::path file = fs::absolute(resolved->file, error);
+        if (error)
+            file = resolved->file;
+        std::variant<platform::wine::PendingStart, platform::wine::BeginFailure> begun
+            = platform::wine::BeginStartAsSpawned(file, argv0, arguments);
+        if (const auto* failure = std::get_if<platform::wine::BeginFailure>(&begun)) {
+            seams_.showMessage(failure->reason == platform::wine::BeginFailure::Reason::NoProgram
+                    ? notFound
+                    : WineFailureMessage(shownName, *failure));
             return;
         }
         // The program was there; "not found" only when it has gone since.
-        auto answered = [file = resolved->file, show = seams_.showMessage, notFound](int id) {
+        // A bridge that ran and failed is not reported: Wine gives no reason
+        // the user could act on.
+        auto answered = [file, show = seams_.showMessage, notFound](int id) {
             std::error_code gone;
             if (id == -1 && !fs::exists(file, gone))
                 show(notFound);
         };
+        auto& pending = std::get<platform::wine::PendingStart>(begun);
         if (seams_.awaitStart)
-            seams_.awaitStart(std::move(*pending), std::move(answered));
+            seams_.awaitStart(std::move(pending), std::move(answered));
         else
-            answered(pending->Answer());
+            answered(pending.Answer());
         return;
     }
     if (platform::StartProcess(platform::StartMode::NoWait, program.string(), argv0, arguments) == -1)

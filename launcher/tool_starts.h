@@ -16,8 +16,10 @@ inline constexpr const char* kMonitorCaption = "Pingrove - Version: 1.8 - Intern
 // Every start of a tool or of the game: the current folder each one sets,
 // the program, its argv[0] and its one switch, the look-up of a window that
 // is brought to the front instead, and the " not found!" message when the
-// start fails. Each start leaves the current folder where the launcher has
-// always left it, since the game inherits it.
+// program is not there (a message naming Wine or its bridge when those keep
+// a Windows program that is there from starting). Each start leaves the
+// current folder where the launcher has always left it, since the game
+// inherits it.
 class ToolStarts {
 public:
     struct Seams {

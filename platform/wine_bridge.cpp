@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <variant>
 #include <vector>
 
 extern char** environ;
@@ -81,11 +83,14 @@ void ReadAvailable(int fd, std::string& output)
 } // namespace
 
 // A running bridge: its process, the pipe of its output, and a descriptor
-// that becomes readable when it ends (a pidfd; -1 where the kernel has none).
+// that becomes readable when it ends (a pidfd; -1 where the kernel has none
+// or a sandbox refuses it).
 struct PendingStart::State {
     pid_t pid = 0;
     UniqueFd output;
     UniqueFd ended;
+    // What the bridge wrote while Poll() looked.
+    std::string written;
 
     // Waits until the bridge has ended, or until the deadline, when there is
     // one: the bridge is then ended. Its exit status, -1 for none.
@@ -122,22 +127,45 @@ struct PendingStart::State {
             }
         }
     }
+
+    // The exit status once the bridge has ended (-1 for none), looked at
+    // without waiting; none while it runs. What it wrote so far is kept in
+    // `written` either way.
+    std::optional<int> Poll()
+    {
+        if (pid <= 0) {
+            return -1;
+        }
+        ReadAvailable(output.get(), written);
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == 0 || (done < 0 && errno == EINTR)) {
+            return std::nullopt;
+        }
+        pid = 0;
+        if (done < 0) {
+            return -1;
+        }
+        ReadAvailable(output.get(), written);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 };
 
 namespace {
 
 // Starts `wine <bridge> arguments...` with its output on a pipe of ours, in
-// the current folder; none when there is no bridge or no wine.
-std::unique_ptr<PendingStart::State> SpawnBridge(std::vector<std::string> arguments)
+// the current folder; or why it cannot.
+std::variant<std::unique_ptr<PendingStart::State>, BeginFailure> SpawnBridge(std::vector<std::string> arguments)
 {
     const std::filesystem::path bridge = BridgePath();
     std::error_code error;
     if (bridge.empty() || !std::filesystem::is_regular_file(bridge, error)) {
-        return nullptr;
+        return BeginFailure { BeginFailure::Reason::NoBridge, bridge, {} };
     }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
-        return nullptr;
+        const std::error_code refused(errno, std::system_category());
+        return BeginFailure { BeginFailure::Reason::WineNotStarted, bridge, refused };
     }
     auto state = std::make_unique<PendingStart::State>();
     state->output = UniqueFd(fds[0]);
@@ -173,8 +201,11 @@ std::unique_ptr<PendingStart::State> SpawnBridge(std::vector<std::string> argume
     // Not through StartProcess: the bridge's output is its answer.
     const int spawned = ::posix_spawnp(&state->pid, "wine", &actions, attributes.get(), argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (spawned == ENOENT) {
+        return BeginFailure { BeginFailure::Reason::NoWine, bridge, {} };
+    }
     if (spawned != 0) {
-        return nullptr;
+        return BeginFailure { BeginFailure::Reason::WineNotStarted, bridge, { spawned, std::system_category() } };
     }
     state->ended = UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, state->pid, 0)));
     return state;
@@ -185,11 +216,12 @@ std::unique_ptr<PendingStart::State> SpawnBridge(std::vector<std::string> argume
 // none.
 int RunBridge(std::vector<std::string> arguments, std::string& output)
 {
-    const std::unique_ptr<PendingStart::State> run = SpawnBridge(std::move(arguments));
-    if (!run) {
+    auto spawned = SpawnBridge(std::move(arguments));
+    auto* run = std::get_if<std::unique_ptr<PendingStart::State>>(&spawned);
+    if (run == nullptr) {
         return -1;
     }
-    return run->Wait(std::chrono::steady_clock::now() + kBridgeTimeout, output);
+    return (*run)->Wait(std::chrono::steady_clock::now() + kBridgeTimeout, output);
 }
 
 // A program the bridge can start: an absolute path to a regular file.
@@ -255,9 +287,21 @@ int PendingStart::Answer()
     if (!state_) {
         return -1;
     }
-    std::string output;
+    std::string output = std::exchange(state_->written, std::string());
     const int status = state_->Wait(std::nullopt, output);
     return StartedId(status, output);
+}
+
+std::optional<int> PendingStart::AnswerIfEnded()
+{
+    if (!state_) {
+        return -1;
+    }
+    const std::optional<int> status = state_->Poll();
+    if (!status) {
+        return std::nullopt;
+    }
+    return StartedId(*status, std::exchange(state_->written, std::string()));
 }
 
 bool DdePoke(std::string_view service, std::string_view topic, std::string_view item, std::string_view text)
@@ -278,18 +322,18 @@ int StartWithCommandLine(const std::filesystem::path& program, const std::string
     return StartedId(status, output);
 }
 
-std::optional<PendingStart> BeginStartAsSpawned(
+std::variant<PendingStart, BeginFailure> BeginStartAsSpawned(
     const std::filesystem::path& program, const std::string& argv0, const std::vector<std::string>& arguments)
 {
     std::optional<std::vector<std::string>> bridgeArguments = SpawnArguments(program, argv0, arguments);
     if (!bridgeArguments) {
-        return std::nullopt;
+        return BeginFailure { BeginFailure::Reason::NoProgram, BridgePath(), {} };
     }
-    std::unique_ptr<PendingStart::State> state = SpawnBridge(std::move(*bridgeArguments));
-    if (!state) {
-        return std::nullopt;
+    auto spawned = SpawnBridge(std::move(*bridgeArguments));
+    if (auto* failure = std::get_if<BeginFailure>(&spawned)) {
+        return std::move(*failure);
     }
-    return PendingStart(std::move(state));
+    return PendingStart(std::get<std::unique_ptr<PendingStart::State>>(std::move(spawned)));
 }
 
 int StartAsSpawned(

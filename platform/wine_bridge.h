@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <variant>
 #include <vector>
 
 // Two things exist only among the Windows programs of one Wine prefix: DDE,
@@ -32,6 +34,21 @@ bool DdePoke(std::string_view service, std::string_view topic, std::string_view 
 // cannot be started (no wine, no bridge, no such program).
 int StartWithCommandLine(const std::filesystem::path& program, const std::string& commandLine);
 
+// Why a start through the bridge could not begin.
+struct BeginFailure {
+    enum class Reason {
+        NoProgram, // no such program, or texts with a zero byte
+        NoBridge, // no bridge where it is looked for
+        NoWine, // no `wine` on PATH
+        WineNotStarted, // `wine` is there but could not be run
+    };
+    Reason reason = Reason::NoProgram;
+    // Where the bridge was looked for.
+    std::filesystem::path bridge;
+    // What the system said, for WineNotStarted.
+    std::error_code error;
+};
+
 // A start through the bridge under way: the bridge runs, and answers when it
 // ends. Wine's first start in a prefix, or its update of the prefix after an
 // upgrade, may take a long while; nothing here ends the bridge on a clock.
@@ -42,12 +59,17 @@ public:
     ~PendingStart();
 
     // Becomes readable when the bridge has ended, for an event loop to
-    // watch; -1 when there is none to watch (Answer() then waits).
+    // watch; -1 when there is none to watch (where the kernel or a sandbox
+    // refuses pidfd_open): AnswerIfEnded() then tells.
     int EndedDescriptor() const;
 
     // The bridge's answer: the started process's id as Wine numbers it
     // (positive), or -1. Waits for the bridge when it still runs.
     int Answer();
+
+    // The answer as Answer() gives it once the bridge has ended; none, at
+    // once, while it still runs.
+    std::optional<int> AnswerIfEnded();
 
     // What the start holds; known only to the bridge's own code.
     struct State;
@@ -55,14 +77,13 @@ public:
 private:
     explicit PendingStart(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
-    friend std::optional<PendingStart> BeginStartAsSpawned(
+    friend std::variant<PendingStart, BeginFailure> BeginStartAsSpawned(
         const std::filesystem::path&, const std::string&, const std::vector<std::string>&);
 };
 
 // Begins the start that StartAsSpawned makes (below), in the current folder,
-// and returns at once. None when it cannot begin: no such program, a zero
-// byte in the texts, no wine or no bridge.
-std::optional<PendingStart> BeginStartAsSpawned(
+// and returns at once; or says why it cannot begin.
+std::variant<PendingStart, BeginFailure> BeginStartAsSpawned(
     const std::filesystem::path& program, const std::string& argv0, const std::vector<std::string>& arguments);
 
 // Starts the Windows program under Wine with the command line that the

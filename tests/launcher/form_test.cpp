@@ -8,6 +8,7 @@
 #include "platform/forms/message_box.h"
 #include "platform/forms/open_dialog.h"
 #include "platform/window.h"
+#include "tests/launcher/held_wine.h"
 #include "tests/launcher/launcher_tree.h"
 #include "tests/support/env/scoped_env.h"
 #include "tests/support/process/child_process.h"
@@ -32,8 +33,6 @@
 #include <memory>
 #include <thread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace launcher::testing {
@@ -241,78 +240,108 @@ TEST_F(LauncherFormTest, AMissingProgramGivesItsNotFoundMessageAndTheFolderAsAft
 // A Windows game started through a Wine bridge that answers only when the
 // test lets it (as Wine does while it updates its prefix): the click returns
 // at once, the window answers meanwhile, and "not found" comes only for a
-// game that is not there.
+// game that is not there, wherever other starts have moved the current
+// folder meanwhile.
 TEST_F(LauncherFormTest, AWindowsStartLeavesTheWindowAnsweringWhileTheBridgeWorks)
 {
-    // `wine` as the launcher runs it: holds until the test writes its answer
-    // into the pipe, then answers as the bridge does (a process id, or a
-    // failed start).
-    const fs::path fakeWine = tree_.root() / "held wine";
-    const fs::path release = fakeWine / "release";
-    const fs::path pidFile = fakeWine / "pid";
-    fs::create_directories(fakeWine);
-    ASSERT_EQ(::mkfifo(release.c_str(), 0600), 0);
-    std::ofstream(fakeWine / "wine") << "#!/bin/sh\n"
-                                     << "exec 3<>'" << release.string() << "'\n"
-                                     << "echo $$ > '" << pidFile.string() << "'\n"
-                                     << "read answer <&3\n"
-                                     << "[ \"$answer\" = started ] || exit 4\n"
-                                     << "echo 4242\n";
-    fs::permissions(fakeWine / "wine", fs::perms(0755));
-    testsupport::ScopedEnv path("PATH", fakeWine.string() + ":" + std::getenv("PATH"));
-
+    tree_.InstallAllTools();
+    HeldWine wine(tree_.root() / "held wine");
     const fs::path windowsGame = tree_.root() / "windows game";
     struct Case {
         const char* name;
         bool gameThere;
+        bool bareName; // no game folder: "Fifa07.exe" in the current folder
         const char* answer; // none: the bridge never runs
+        const char* startedWhileHeld; // an item that changes the current folder
         bool removeWhileHeld;
         std::vector<std::string> messages;
     };
     const Case cases[] = {
-        { "a start the bridge makes", true, "started", false, {} },
-        { "a start the bridge fails", true, "failed", false, {} },
-        { "a game removed meanwhile", true, "failed", true, { "Fifa07.exe not found!" } },
-        { "no game", false, nullptr, false, { "Fifa07.exe not found!" } },
+        { "a start the bridge makes", true, false, "started", nullptr, false, {} },
+        { "a start the bridge fails", true, false, "failed", nullptr, false, {} },
+        { "a game removed meanwhile", true, false, "failed", nullptr, true, { "Fifa07.exe not found!" } },
+        { "a bare name, the folder changed meanwhile", true, true, "failed", "N111", false, {} },
+        { "no game", false, false, nullptr, nullptr, false, { "Fifa07.exe not found!" } },
     };
     auto form = MakeForm();
-    form->GameDir = windowsGame;
     for (const Case& run : cases) {
         SCOPED_TRACE(run.name);
         boxes_.clear();
-        fs::remove(pidFile);
         fs::remove_all(windowsGame);
         fs::create_directories(windowsGame);
         if (run.gameThere)
             std::ofstream(windowsGame / "Fifa07.exe") << "MZ a Windows program";
+        form->GameDir = run.bareName ? fs::path() : windowsGame;
+        fs::current_path(run.bareName ? windowsGame : tree_.appDir());
 
         Trigger(*form, "Button6");
         if (!run.answer) {
             EXPECT_EQ(Messages(), run.messages);
-            EXPECT_FALSE(fs::exists(pidFile)) << "the bridge ran";
+            EXPECT_FALSE(wine.TakeStarted()) << "the bridge ran";
             continue;
         }
         // The click has returned while the bridge is held, and the window
         // handles its messages.
         bool ticked = false;
         QTimer::singleShot(0, form.get(), [&ticked] { ticked = true; });
-        ASSERT_TRUE(WaitUntil([&] { return ticked && fs::exists(pidFile) && fs::file_size(pidFile) > 0; }, 10s));
-        int pidNumber = 0;
-        std::ifstream(pidFile) >> pidNumber;
-        const std::string pid = std::to_string(pidNumber);
-        EXPECT_TRUE(fs::exists("/proc/" + pid)) << "the bridge was ended";
+        std::optional<int> bridge;
+        ASSERT_TRUE(WaitUntil([&] { return ticked && (bridge || (bridge = wine.TakeStarted())); }, 10s));
+        EXPECT_FALSE(Gone(*bridge)) << "the bridge was ended";
         EXPECT_TRUE(boxes_.empty());
+        if (run.startedWhileHeld)
+            Trigger(*form, run.startedWhileHeld);
         if (run.removeWhileHeld)
             fs::remove(windowsGame / "Fifa07.exe");
 
         // Released; the launcher collects the bridge when it answers.
-        const int writer = ::open(release.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(writer, 0) << "the bridge no longer waits";
-        const std::string answer = std::string(run.answer) + "\n";
-        ASSERT_EQ(::write(writer, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
-        ::close(writer);
-        ASSERT_TRUE(WaitUntil([&] { return !fs::exists("/proc/" + pid); }, 10s)) << "the answer was not taken";
+        ASSERT_TRUE(wine.Release(run.answer)) << "the bridge no longer waits";
+        ASSERT_TRUE(WaitUntil([&] { return Gone(*bridge); }, 10s)) << "the answer was not taken";
         EXPECT_EQ(Messages(), run.messages);
+    }
+}
+
+// Wine or its bridge missing, or Wine that cannot run, keep a Windows game
+// that is there from starting: the message says which, never "not found".
+TEST_F(LauncherFormTest, AWindowsStartWithoutWineOrItsBridgeSaysWhatIsMissing)
+{
+    const fs::path windowsGame = tree_.root() / "windows game";
+    fs::create_directories(windowsGame);
+    std::ofstream(windowsGame / "Fifa07.exe") << "MZ a Windows program";
+    // A `wine` that the system refuses to run.
+    const fs::path unrunnable = tree_.root() / "unrunnable wine";
+    fs::create_directories(unrunnable);
+    std::ofstream(unrunnable / "wine") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(unrunnable / "wine", fs::perms(0644));
+    const fs::path noBridge = tree_.root() / "nowhere" / "WineBridge.exe";
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::optional<std::string> bridge; // none: the installed one
+        std::vector<std::string> saying;
+    };
+    const Case cases[] = {
+        { "no wine", tree_.toolsOnPath().string(), std::nullopt, { "Fifa07.exe", "needs Wine", "Install Wine" } },
+        { "a wine that cannot run", unrunnable.string() + ":" + tree_.toolsOnPath().string(), std::nullopt,
+            { "Fifa07.exe", "could not be started", "Permission denied" } },
+        { "no bridge", std::getenv("PATH"), noBridge.string(), { "Fifa07.exe", "Wine bridge", noBridge.string() } },
+    };
+    auto form = MakeForm();
+    form->GameDir = windowsGame;
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.name);
+        boxes_.clear();
+        testsupport::ScopedEnv path("PATH", run.path);
+        std::optional<testsupport::ScopedEnv> bridge;
+        if (run.bridge)
+            bridge.emplace("HARBINET_WINE_BRIDGE", *run.bridge);
+        Trigger(*form, "Button6");
+        ASSERT_EQ(boxes_.size(), 1u);
+        const std::string& text = boxes_[0].text;
+        EXPECT_FALSE(text.ends_with(" not found!")) << text;
+        for (const std::string& part : run.saying)
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in: " << text;
+        EXPECT_EQ(boxes_[0].caption, "Harbinet07");
     }
 }
 

@@ -159,6 +159,69 @@ unsigned long FocusedWindow()
     return focus;
 }
 
+bool AnswersPing(platform::WindowHandle window, std::chrono::milliseconds timeout)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    // The answer goes to the root window with the redirect mask, so only a
+    // client that redirects its children's mapping, as a window manager
+    // does, receives it: the test's display has no window manager, and the
+    // test stands in for one while it waits (mapping and placing what asks
+    // meanwhile). Refused when another client redirects already.
+    static bool refused = false;
+    refused = false;
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) {
+        refused = true;
+        return 0;
+    });
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask | SubstructureRedirectMask);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (refused) {
+        XCloseDisplay(display);
+        return false;
+    }
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    const long stamp = static_cast<long>(::getpid() & 0x7fffffff);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping);
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+
+    const bool answered = testsupport::PollUntil(
+        [&] {
+            while (XPending(display) > 0) {
+                XEvent next;
+                XNextEvent(display, &next);
+                if (next.type == MapRequest) {
+                    XMapWindow(display, next.xmaprequest.window);
+                } else if (next.type == ConfigureRequest) {
+                    const XConfigureRequestEvent& asked = next.xconfigurerequest;
+                    XWindowChanges changes { asked.x, asked.y, asked.width, asked.height, asked.border_width,
+                        asked.above, asked.detail };
+                    XConfigureWindow(display, asked.window, static_cast<unsigned>(asked.value_mask), &changes);
+                } else if (next.type == ClientMessage && next.xclient.message_type == protocols
+                    && static_cast<Atom>(next.xclient.data.l[0]) == ping && next.xclient.data.l[1] == stamp
+                    && static_cast<Window>(next.xclient.data.l[2]) == window) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout, std::chrono::milliseconds(10));
+    XCloseDisplay(display);
+    return answered;
+}
+
 void FakeClick(int x, int y, unsigned button, int clicks)
 {
     Display* display = XOpenDisplay(nullptr);

@@ -71,6 +71,11 @@ private:
 // a display.
 unsigned long FocusedWindow();
 
+// Whether the toolkit window answers a window manager's ping (_NET_WM_PING)
+// within the time: its event loop runs. Only on a display without a window
+// manager, where the test stands in for one meanwhile.
+bool AnswersPing(platform::WindowHandle window, std::chrono::milliseconds timeout);
+
 // Moves the pointer to the screen position and clicks the mouse button
 // (1 left, 3 right) `clicks` times in a row, through XTest.
 void FakeClick(int x, int y, unsigned button, int clicks);

@@ -1,6 +1,7 @@
 // The real launcher copied into an installed tree whose path holds blanks,
 // started as a user starts it, on the test's private X server.
 #include "platform/window.h"
+#include "tests/launcher/held_wine.h"
 #include "tests/launcher/launcher_tree.h"
 #include "tests/support/process/child_process.h"
 #include "tests/support/process/poll_until.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -149,6 +151,38 @@ TEST_F(LauncherProgramTest, AToolkitOptionFirstIsTheFirstArgumentAndNoSwitch)
     EXPECT_TRUE(WaitForWindow(kLauncherCaption, launcher.pid(), 10s));
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(tree_.Records().empty()) << "only the first argument is a switch";
+}
+
+// Where the kernel or a container refuses pidfd_open, the end of the Wine
+// bridge cannot be watched; a Windows start from a switch still leaves the
+// window to open and to answer while Wine holds the bridge, and the answer
+// is taken once it comes.
+TEST_F(LauncherProgramTest, WithPidfdOpenRefusedAWindowsStartLeavesTheWindowAnswering)
+{
+    tree_.InstallAllTools();
+    // The direct-IP tool as a Windows program (no readme: no Notepad first).
+    fs::remove(tree_.appDir() / "Tamberlo" / "Tamberlo");
+    std::ofstream(tree_.appDir() / "Tamberlo" / "Tamberlo.exe") << "MZ a Windows program";
+    const fs::path program = tree_.InstallLauncher();
+    HeldWine wine(tree_.root() / "held wine");
+
+    for (const char* refusal : { "ENOSYS", "EPERM" }) {
+        SCOPED_TRACE(refusal);
+        testsupport::ChildProcess launcher(
+            { WITHOUT_PIDFD_PATH, refusal, program.string(), "-DirectIP" }, { .folder = tree_.root() });
+        std::optional<int> bridge;
+        ASSERT_TRUE(testsupport::PollUntil([&] { return (bridge = wine.TakeStarted()).has_value(); }, 60s))
+            << "the bridge did not start";
+        const auto window = WaitForWindow(kLauncherCaption, launcher.pid(), 60s);
+        ASSERT_TRUE(window) << "the window waits for the bridge";
+        EXPECT_TRUE(AnswersPing(*window, 60s));
+        EXPECT_FALSE(Gone(*bridge)) << "the bridge was ended";
+
+        ASSERT_TRUE(wine.Release("started"));
+        EXPECT_TRUE(testsupport::PollUntil([&] { return Gone(*bridge); }, 60s)) << "the answer was not taken";
+        EXPECT_TRUE(AnswersPing(*window, 60s));
+        EXPECT_FALSE(launcher.WaitForExit(0ms));
+    }
 }
 
 } // namespace
