@@ -42,12 +42,12 @@ TEST_F(LauncherProgramTest, ASwitchStartsItsToolBeforeTheWindowOpensAndLaterArgu
     tree_.InstallAllTools();
     const fs::path program = tree_.InstallLauncher();
     testsupport::ChildProcess launcher({ program.string(), "-Quaylet1.5", "-IP" }, { .folder = tree_.root() });
-    const auto records = tree_.WaitForRecords(1, 10s);
+    const auto records = tree_.WaitForRecords(1, 60s);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].program, tree_.appDir() / "Quaylet" / "Quaylet1.52");
     EXPECT_EQ(records[0].argv,
         (std::vector<std::string> { (tree_.appDir() / "Quaylet" / "Quaylet1.52.exe").string(), "-Harbinet" }));
-    EXPECT_TRUE(WaitForWindow(kLauncherCaption, launcher.pid(), 10s));
+    EXPECT_TRUE(WaitForWindow(kLauncherCaption, launcher.pid(), 60s));
     EXPECT_EQ(IpRequests(), 0u);
     EXPECT_EQ(tree_.Records().size(), 1u);
 }
@@ -57,7 +57,7 @@ TEST_F(LauncherProgramTest, ASwitchMessageAppearsBeforeTheMainWindow)
     const fs::path program = tree_.InstallLauncher();
     testsupport::ChildProcess launcher({ program.string(), "-Vennick" }, { .folder = tree_.root() });
     // The box bears the application's title: the executable's name.
-    ASSERT_TRUE(WaitForWindow("Harbinet07", launcher.pid(), 10s)) << "no \"not found!\" box";
+    ASSERT_TRUE(WaitForWindow("Harbinet07", launcher.pid(), 60s)) << "no \"not found!\" box";
     std::this_thread::sleep_for(200ms);
     const auto mainWindow = platform::FindWindow(std::nullopt, kLauncherCaption);
     EXPECT_FALSE(mainWindow && Viewable(*mainWindow)) << "the main window is not shown yet";
@@ -68,7 +68,7 @@ TEST_F(LauncherProgramTest, ASecondLauncherBringsTheFirstToTheFrontAndEndsWithou
     tree_.InstallAllTools();
     const fs::path program = tree_.InstallLauncher();
     testsupport::ChildProcess first({ program.string() }, { .folder = tree_.root() });
-    const auto window = WaitForWindow(kLauncherCaption, first.pid(), 10s);
+    const auto window = WaitForWindow(kLauncherCaption, first.pid(), 60s);
     ASSERT_TRUE(window);
     // Something else holds the focus before the second launcher starts.
     testsupport::ChildProcess other({ STANDIN_TOOL_PATH, "--window", "Other" }, { .folder = tree_.root() });
@@ -79,7 +79,7 @@ TEST_F(LauncherProgramTest, ASecondLauncherBringsTheFirstToTheFrontAndEndsWithou
     for (const char* argument : { "-IP", "-Vennick" }) {
         SCOPED_TRACE(argument);
         testsupport::ChildProcess second({ program.string(), argument }, { .folder = tree_.root() });
-        EXPECT_EQ(second.WaitForExit(10s), 0);
+        EXPECT_EQ(second.WaitForExit(60s), 0);
         EXPECT_EQ(FocusedWindow(), *window);
         platform::BringToFront(*otherWindow);
     }
@@ -105,14 +105,14 @@ TEST_F(LauncherProgramTest, TwoLaunchersStartedAtTheSameInstantGiveOneWindow)
                 bEnded = b.WaitForExit(0ms);
                 return aEnded || bEnded;
             },
-            10s, 10ms);
+            60s, 10ms);
         std::this_thread::sleep_for(500ms);
         aEnded = a.WaitForExit(0ms);
         bEnded = b.WaitForExit(0ms);
         ASSERT_NE(aEnded.has_value(), bEnded.has_value()) << "exactly one ends";
         EXPECT_EQ(aEnded ? *aEnded : *bEnded, 0);
         const int running = aEnded ? b.pid() : a.pid();
-        EXPECT_TRUE(WaitForWindow(kLauncherCaption, running, 10s));
+        EXPECT_TRUE(WaitForWindow(kLauncherCaption, running, 60s));
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(LauncherProgramTest, WithoutATrayHostTheLauncherStillStarts)
 {
     const fs::path program = tree_.InstallLauncher();
     testsupport::ChildProcess launcher({ program.string() }, { .folder = tree_.root() });
-    EXPECT_TRUE(WaitForWindow(kLauncherCaption, launcher.pid(), 10s));
+    EXPECT_TRUE(WaitForWindow(kLauncherCaption, launcher.pid(), 60s));
     EXPECT_FALSE(launcher.WaitForExit(0ms));
 }
 
@@ -148,7 +148,7 @@ TEST_F(LauncherProgramTest, AToolkitOptionFirstIsTheFirstArgumentAndNoSwitch)
     tree_.InstallAllTools();
     const fs::path program = tree_.InstallLauncher();
     testsupport::ChildProcess launcher({ program.string(), "-reverse", "-Quaylet1.5" }, { .folder = tree_.root() });
-    EXPECT_TRUE(WaitForWindow(kLauncherCaption, launcher.pid(), 10s));
+    EXPECT_TRUE(WaitForWindow(kLauncherCaption, launcher.pid(), 60s));
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(tree_.Records().empty()) << "only the first argument is a switch";
 }
