@@ -60,4 +60,9 @@ std::vector<std::string> AsNobodyCommand(const std::string& program, int groupId
     return command;
 }
 
+std::vector<std::string> AsNobodyNeedingTheGate()
+{
+    return { "setpriv", "--reuid=65534", "--rgid=65534", "--egid=65533", "--clear-groups" };
+}
+
 } // namespace testsupport
