@@ -7,10 +7,10 @@
 // lookup and a sample of the game's Windows stand-in running under Wine.
 // Last, the sample both ways as a user's recorder takes it: run as uid 65534
 // from a folder laid out as the install lays it out, against the game of its
-// own user and group: once opened directly, and once with the recorder's
-// effective group another, so that the system refuses it the game and only
-// the memory gate (root's file with the right to trace, in the folder above)
-// opens it for it.
+// own user and group: once opened directly, and once with the recorder's own
+// open refused as a system refuses it where only a tracer may open the game,
+// so that the memory gate (root's file with the right to trace, in the
+// folder above) opens it for it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

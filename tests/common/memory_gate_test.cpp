@@ -82,8 +82,8 @@ public:
         return game;
     }
 
-    // The tool run as uid/gid 65534 whose own open of the game of uid/gid
-    // 65534 the system refuses, no capability; all it printed.
+    // The tool run as uid/gid 65534, no capability, its own open of the
+    // game refused as where only a tracer may open it; all it printed.
     std::string RunTool(const std::vector<std::string>& args) const
     {
         return testsupport::RunGameReaderAfter(testsupport::AsNobodyNeedingTheGate(), reader(), args);
@@ -115,8 +115,7 @@ private:
     std::string installOutput_;
 };
 
-// The game of the tool's own user and group: its own for the gate, which
-// goes by the tool's real ids.
+// The game of the tool's own user and group.
 GameStandInOptions OwnGame()
 {
     GameStandInOptions options;

@@ -180,7 +180,7 @@ void ClickInstallPatch(platform::WindowHandle window)
 // The full edition run by a user from the install (the user's folder, root's
 // memory gate at its top), holding no capability: "Install Patch" sets the
 // game speed of the game of its own user and group that the system does not
-// let it open itself (its effective group is another).
+// let it open itself (where only a tracer may).
 TEST(FullEditionStart, PatchesTheGameThroughTheMemoryGate)
 {
     namespace fs = std::filesystem;

@@ -264,7 +264,7 @@ TEST_F(RecorderEndToEndTest, RefusedGameMemoryIsToldOnceOnTheConsole)
 
 // A user's recorder, installed with the memory gate in the folder above it
 // and holding no capability, records the game of its own user and group that
-// the system does not let it open itself (its effective group is another).
+// the system does not let it open itself (where only a tracer may).
 TEST_F(RecorderEndToEndTest, RecordsThroughTheMemoryGate)
 {
     const fs::path program = folder_ / "ReelwickRecorder";

@@ -14,12 +14,11 @@ std::vector<std::string> AsNobodyCommand(const std::string& program);
 // file name given (the program's own when empty).
 std::vector<std::string> AsNobodyCommand(const std::string& program, int groupId, const std::string& fileName);
 
-// The command prefix that runs a tool as uid/gid 65534 with the effective
-// group 65533 and no capability. The system opens another process's memory
-// by the caller's effective ids, the memory gate by its real ones: the game
-// of uid/gid 65534 is refused to the tool itself, as a system that keeps
-// programs out of one another's memory would refuse it, and the gate opens
-// it for the tool.
+// The command prefix that runs a tool as uid/gid 65534 with no capability,
+// its own open of another process's memory refused (EACCES) as a system
+// refuses it where only a tracer may open it: a library preloaded into the
+// tool refuses it. The memory gate, which the tool starts with no
+// environment, opens the game of uid/gid 65534 for it.
 std::vector<std::string> AsNobodyNeedingTheGate();
 
 } // namespace testsupport
