@@ -30,6 +30,15 @@ static mode_t ModeOf(int flags, va_list* rest)
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(*rest, int) : 0;
 }
 
+/* Returns from the open at once, refused, when the path is another's memory. */
+#define REFUSE_OTHERS_MEMORY(path)                                                                                    \
+    do {                                                                                                               \
+        if (IsOthersMemory(path)) {                                                                                    \
+            errno = EACCES;                                                                                            \
+            return -1;                                                                                                 \
+        }                                                                                                              \
+    } while (0)
+
 #define REFUSING_OPEN(name)                                                                                           \
     int name(const char* path, int flags, ...)                                                                         \
     {                                                                                                                  \
@@ -37,10 +46,7 @@ static mode_t ModeOf(int flags, va_list* rest)
         va_start(rest, flags);                                                                                         \
         const mode_t mode = ModeOf(flags, &rest);                                                                      \
         va_end(rest);                                                                                                  \
-        if (IsOthersMemory(path)) {                                                                                    \
-            errno = EACCES;                                                                                            \
-            return -1;                                                                                                 \
-        }                                                                                                              \
+        REFUSE_OTHERS_MEMORY(path);                                                                                    \
         int (*next)(const char*, int, ...) = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, #name);                  \
         return next(path, flags, mode);                                                                                \
     }
@@ -52,10 +58,7 @@ static mode_t ModeOf(int flags, va_list* rest)
         va_start(rest, flags);                                                                                         \
         const mode_t mode = ModeOf(flags, &rest);                                                                      \
         va_end(rest);                                                                                                  \
-        if (IsOthersMemory(path)) {                                                                                    \
-            errno = EACCES;                                                                                            \
-            return -1;                                                                                                 \
-        }                                                                                                              \
+        REFUSE_OTHERS_MEMORY(path);                                                                                    \
         int (*next)(int, const char*, int, ...) = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, #name);        \
         return next(folder, path, flags, mode);                                                                        \
     }
@@ -69,10 +72,7 @@ REFUSING_OPENAT(openat64)
 #define REFUSING_CHECKED_OPEN(name)                                                                                   \
     int name(const char* path, int flags)                                                                              \
     {                                                                                                                  \
-        if (IsOthersMemory(path)) {                                                                                    \
-            errno = EACCES;                                                                                            \
-            return -1;                                                                                                 \
-        }                                                                                                              \
+        REFUSE_OTHERS_MEMORY(path);                                                                                    \
         int (*next)(const char*, int) = (int (*)(const char*, int))dlsym(RTLD_NEXT, #name);                            \
         return next(path, flags);                                                                                      \
     }
