@@ -6,10 +6,11 @@
 // cost of one lookup that finds the game as Wine shows its window, and of a
 // lookup and a sample of the game's Windows stand-in running under Wine.
 // Last, the sample both ways as a user's recorder takes it: run as uid 65534
-// from a folder laid out as the install lays it out, once against a game of
-// its own user and group, which it opens directly, and once against a game of
-// its own user in another group, which only the memory gate (root's file
-// with the right to trace, in the folder above) may open for it.
+// from a folder laid out as the install lays it out, against the game of its
+// own user and group: once opened directly, and once with the recorder's own
+// open refused as a system refuses it where only a tracer may open the game,
+// so that the memory gate (root's file with the right to trace, in the
+// folder above) opens it for it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -32,6 +33,7 @@
 #include "replay/recorder/sample.h"
 #include "tests/replay/recorder/match_moment.h"
 #include "tests/support/game/game_standin_driver.h"
+#include "tests/support/nobody/as_nobody.h"
 #include "tests/support/wine/wine_prefix.h"
 #include "tests/support/x/private_x_server.h"
 #include "tests/support/x/window_manager.h"
@@ -188,9 +190,9 @@ std::string Shell(const std::string& command)
     return output;
 }
 
-// This program copied into a folder below root's memory gate, run as uid
-// 65534 against a game of that user in the group given.
-void MeasureAsUser(const std::string& self, int gameGroup, const char* label)
+// This program copied into a folder below root's memory gate, run after the
+// prefix (as uid 65534) against the game of uid/gid 65534.
+void MeasureAsUser(const std::string& self, const std::vector<std::string>& prefix, const char* label)
 {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "harbinet-gate-bench-XXXXXX").string();
@@ -214,13 +216,12 @@ void MeasureAsUser(const std::string& self, int gameGroup, const char* label)
     {
         testsupport::GameStandInOptions options;
         options.asNobody = true;
-        options.nobodyGroup = gameGroup;
         testsupport::GameStandIn game(options);
         game.Apply(recordertest::MatchMoment { 2700, 1 }.GameMemory());
-        std::fputs(Shell("setpriv --reuid=65534 --regid=65534 --clear-groups '" + copy.string() + "' --sample-only '"
-                       + label + "'")
-                       .c_str(),
-            stdout);
+        std::string command;
+        for (const std::string& word : prefix)
+            command += word + " ";
+        std::fputs(Shell(command + "'" + copy.string() + "' --sample-only '" + label + "'").c_str(), stdout);
     }
     fs::remove_all(folder);
 }
@@ -229,8 +230,9 @@ void MeasureAsUsers(const std::string& self)
 {
     std::printf("== a user's recorder (uid 65534), no window manager, no other windows, 300 rounds each\n");
     std::fflush(stdout);
-    MeasureAsUser(self, 65534, "sample, memory opened directly");
-    MeasureAsUser(self, 65533, "sample, through the memory gate");
+    MeasureAsUser(self, { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" },
+        "sample, memory opened directly");
+    MeasureAsUser(self, testsupport::AsNobodyNeedingTheGate(), "sample, through the memory gate");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/process_list.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -53,18 +54,35 @@ std::string_view BaseName(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// The process's first argument; none when it cannot be read (the process has
-// ended) and an empty text when it has none (a kernel thread, a zombie).
-std::optional<std::string> FirstArgument(int pid)
+// The process's first argument, from its "cmdline" file (path, taken from
+// the folder): none when it cannot be read (the process has ended) and an
+// empty text when it has none (a kernel thread, a zombie).
+std::optional<std::string> FirstArgumentAt(int folder, const char* path)
 {
-    std::ifstream in(ProcFile(pid, "cmdline"), std::ios::binary);
-    if (!in)
+    const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
     std::string argument;
-    std::getline(in, argument, '\0');
-    if (in.bad())
-        return std::nullopt;
+    char buffer[512];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        const std::string_view piece(buffer, static_cast<std::size_t>(got));
+        const std::size_t end = piece.find('\0');
+        argument.append(piece.substr(0, end));
+        if (got == 0 || end != std::string_view::npos)
+            break;
+    }
+    ::close(fd);
     return argument;
+}
+
+std::optional<std::string> FirstArgument(int pid)
+{
+    return FirstArgumentAt(AT_FDCWD, ProcFile(pid, "cmdline").c_str());
 }
 
 // The "Name:" line of the process's status: the kernel's short name.
@@ -111,9 +129,18 @@ std::optional<std::vector<int>> EnumProcessIds(std::size_t maxCount)
 
 std::optional<std::string> ProcessExecutableName(int pid)
 {
-    const std::string link = ProcFile(pid, "exe");
+    const int folder = ::open(("/proc/" + std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return std::nullopt;
+    std::optional<std::string> name = ProcessExecutableNameIn(folder);
+    ::close(folder);
+    return name;
+}
+
+std::optional<std::string> ProcessExecutableNameIn(int procFolder)
+{
     std::array<char, 4096> target {};
-    const ssize_t size = ::readlink(link.c_str(), target.data(), target.size() - 1);
+    const ssize_t size = ::readlinkat(procFolder, "exe", target.data(), target.size() - 1);
     if (size <= 0)
         return std::nullopt;
     std::string path(target.data(), static_cast<std::size_t>(size));
@@ -125,7 +152,7 @@ std::optional<std::string> ProcessExecutableName(int pid)
     if (IsWineLoader(name)) {
         // Reading the executable's link needed the rights to the process, so
         // its arguments, which need less, are there to read too.
-        const std::optional<std::string> program = FirstArgument(pid);
+        const std::optional<std::string> program = FirstArgumentAt(procFolder, "cmdline");
         if (program && !BaseName(*program).empty())
             name = BaseName(*program);
     }

@@ -19,6 +19,9 @@ std::optional<std::vector<int>> EnumProcessIds(std::size_t maxCount = 1024);
 // "wine64-preloader") the name is the base name of its first argument, the
 // Windows program it runs ("Fifa07.exe").
 std::optional<std::string> ProcessExecutableName(int pid);
+// The same for the process whose /proc folder is open as procFolder, which
+// stays that process's however its id is given again.
+std::optional<std::string> ProcessExecutableNameIn(int procFolder);
 
 // Every running process in the order the system lists them, each named by
 // the base name of its first argument (after the last "\" or "/"), which

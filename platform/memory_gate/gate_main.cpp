@@ -2,8 +2,9 @@
 // trace (CAP_SYS_PTRACE), so that the tools, which load code their
 // environment names (Qt's plugins, X's settings), need none. A tool starts it
 // as its child with one end of a socket pair as descriptor 0; it opens, reads
-// and writes the memory of the game of the tool's own user, checked afresh at
-// every open, and ends when the tool goes. It reads no environment variable,
+// and writes the memory of the tool's own game (its user and group, no
+// capability, dumpable, in the gate's user namespace), checked before and
+// after every open, and ends when the tool goes. It reads no environment variable,
 // no settings file, and loads nothing at run time.
 #include "platform/memory_gate/protocol.h"
 #include "platform/memory_gate/target_check.h"

@@ -22,12 +22,45 @@ namespace {
 
 using Fd = platform::UniqueFd;
 
+// The gate's caller: its real ids (the gate's own effective ones may be
+// another's) and its user namespace, which the gate never leaves.
+struct Caller {
+    unsigned long uid = 0;
+    unsigned long gid = 0;
+    dev_t namespaceDevice = 0;
+    ino_t namespaceInode = 0;
+    bool namespaceRead = false;
+};
+
+Caller TheCaller()
+{
+    Caller caller;
+    caller.uid = ::getuid();
+    caller.gid = ::getgid();
+    struct stat own { };
+    if (::stat("/proc/self/ns/user", &own) == 0) {
+        caller.namespaceDevice = own.st_dev;
+        caller.namespaceInode = own.st_ino;
+        caller.namespaceRead = true;
+    }
+    return caller;
+}
+
+// What the process's "status" file says of its ids and capabilities.
 struct Status {
     unsigned long uids[3] {}; // real, effective, saved
+    unsigned long gids[3] {};
     bool uidsRead = false;
-    bool capsRead = false;
+    bool gidsRead = false;
+    int capSetsRead = 0; // of CapPrm, CapEff and CapAmb
     bool holdsCaps = false;
 };
+
+bool ReadIds(std::string_view rest, unsigned long (&ids)[3])
+{
+    const std::string text(rest);
+    return std::sscanf(text.c_str(), "%lu %lu %lu", &ids[0], &ids[1], &ids[2]) == 3;
+}
 
 std::optional<Status> ReadStatus(int procDir)
 {
@@ -45,25 +78,25 @@ std::optional<Status> ReadStatus(int procDir)
         text.append(buffer, static_cast<std::size_t>(got));
     }
     Status status;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.starts_with("Uid:")) {
-            status.uidsRead = std::sscanf(line.c_str() + 4, "%lu %lu %lu", &status.uids[0], &status.uids[1],
-                                  &status.uids[2])
-                == 3;
-        } else if (line.starts_with("CapPrm:") || line.starts_with("CapEff:")) {
-            char* rest = nullptr;
-            const unsigned long long caps = std::strtoull(line.c_str() + 7, &rest, 16);
-            status.capsRead = rest != line.c_str() + 7;
+            status.uidsRead = ReadIds(line.substr(4), status.uids);
+        } else if (line.starts_with("Gid:")) {
+            status.gidsRead = ReadIds(line.substr(4), status.gids);
+        } else if (line.starts_with("CapPrm:") || line.starts_with("CapEff:") || line.starts_with("CapAmb:")) {
+            const std::string value(line.substr(7));
+            char* after = nullptr;
+            const unsigned long long caps = std::strtoull(value.c_str(), &after, 16);
+            if (after != value.c_str())
+                ++status.capSetsRead;
             status.holdsCaps = status.holdsCaps || caps != 0;
         }
     }
-    if (!status.uidsRead || !status.capsRead)
+    if (!status.uidsRead || !status.gidsRead || status.capSetsRead != 3)
         return std::nullopt;
     return status;
 }
@@ -73,25 +106,48 @@ Opened Refused(int error, std::string reason)
     return Opened { -1, error, std::move(reason) };
 }
 
-// Why the caller may not have this process; empty when it may. The kernel
-// gives the files in the folder of a process that is not dumpable to root,
-// whoever runs it.
-std::string Objection(int procDir, const Status& status)
+bool SameUserNamespace(int procDir, const Caller& caller)
 {
-    const unsigned long caller = ::getuid();
+    struct stat target { };
+    return caller.namespaceRead && ::fstatat(procDir, "ns/user", &target, 0) == 0
+        && target.st_dev == caller.namespaceDevice && target.st_ino == caller.namespaceInode;
+}
+
+// The rule the system applies to a caller without any right: why the caller
+// may not have the process whose /proc folder is open, or nothing when it
+// may. Made whole every time, from the folder alone.
+std::optional<Opened> Objection(int procDir, const Caller& caller)
+{
     // Root's own processes are all given to root, dumpable or not, so the
-    // test below could not tell; root opens memory with rights of its own.
-    if (caller == 0)
-        return "The memory gate serves no program run as root.";
-    for (const unsigned long uid : status.uids)
-        if (uid != caller)
-            return "The game runs as another user; run this program as the game's user.";
-    if (status.holdsCaps)
-        return "The game holds rights (capabilities) that this program does not have.";
+    // dumpable test below could not tell; root opens memory with rights of
+    // its own.
+    if (caller.uid == 0)
+        return Refused(EPERM, "The memory gate serves no program run as root.");
+    const std::optional<Status> status = ReadStatus(procDir);
+    if (!status)
+        return Refused(ESRCH, "There is no such process.");
+    for (const unsigned long uid : status->uids)
+        if (uid != caller.uid)
+            return Refused(EPERM, "The game runs as another user; run this program as the game's user.");
+    for (const unsigned long gid : status->gids)
+        if (gid != caller.gid)
+            return Refused(EPERM, "The game runs in another group; run this program in the game's group.");
+    if (!SameUserNamespace(procDir, caller))
+        return Refused(EPERM, "The game runs in another user namespace than this program.");
+    if (status->holdsCaps)
+        return Refused(EPERM, "The game holds rights (capabilities) that this program does not have.");
+    // The kernel gives the files in the folder of a process that is not
+    // dumpable to the root of the namespace it was started in, whoever runs
+    // it: in the caller's own namespace (checked above) not the caller.
     struct stat owner { };
-    if (::fstatat(procDir, "status", &owner, 0) != 0 || owner.st_uid != caller)
-        return "The game does not let other programs read its memory (it is not dumpable).";
-    return {};
+    if (::fstatat(procDir, "status", &owner, 0) != 0)
+        return Refused(ESRCH, "There is no such process.");
+    if (owner.st_uid != caller.uid || owner.st_gid != caller.gid)
+        return Refused(EPERM, "The game does not let other programs read its memory (it is not dumpable).");
+    const std::optional<std::string> name = platform::ProcessExecutableNameIn(procDir);
+    if (!name || ::strcasecmp(name->c_str(), kGameProgram) != 0)
+        return Refused(EPERM, std::string("The process is not the game (") + kGameProgram + ").");
+    return std::nullopt;
 }
 
 bool Ended(int pidfd)
@@ -102,8 +158,9 @@ bool Ended(int pidfd)
 
 } // namespace
 
-Opened OpenChecked(int pid, bool writable)
+Opened OpenChecked(int pid, bool writable, const std::function<void()>& beforeOpen)
 {
+    static const Caller caller = TheCaller();
     if (pid <= 0)
         return Refused(ESRCH, "There is no such process.");
     const Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
@@ -113,29 +170,24 @@ Opened OpenChecked(int pid, bool writable)
     const Fd procDir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (procDir.get() < 0)
         return Refused(ESRCH, "There is no such process.");
-    const std::optional<Status> status = ReadStatus(procDir.get());
-    if (!status)
-        return Refused(ESRCH, "There is no such process.");
-    if (std::string why = Objection(procDir.get(), *status); !why.empty())
-        return Refused(EPERM, std::move(why));
-    const std::optional<std::string> name = platform::ProcessExecutableName(pid);
-    if (!name || ::strcasecmp(name->c_str(), kGameProgram) != 0)
-        return Refused(EPERM, std::string("The process is not the game (") + kGameProgram + ").");
+    if (std::optional<Opened> refused = Objection(procDir.get(), caller))
+        return std::move(*refused);
+    if (beforeOpen)
+        beforeOpen();
 
     Fd memory(::openat(procDir.get(), "mem", (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC));
     if (memory.get() < 0) {
         const int error = errno;
         return Refused(error, "The system refused to open the game's memory.");
     }
-    // The same process still, and still one the caller may have: it has not
-    // ended (so its id was not given to another), and its files are still
-    // the caller's, which they stop being when it changes its user ids or
-    // gains a capability (the kernel makes it not dumpable then).
-    struct stat owner { };
-    if (Ended(pidfd.get()) || ::fstatat(procDir.get(), "status", &owner, 0) != 0)
+    // The memory file holds the program the process ran at the open. The
+    // process may have become another program (one with rights, dumpable
+    // again) or changed its ids since the check: the whole check once more,
+    // then the process still there, so every answer above was its own.
+    if (std::optional<Opened> refused = Objection(procDir.get(), caller))
+        return std::move(*refused);
+    if (Ended(pidfd.get()))
         return Refused(ESRCH, "There is no such process.");
-    if (owner.st_uid != ::getuid())
-        return Refused(EPERM, "The game changed its user or its rights while it was opened.");
     return Opened { memory.release(), 0, {} };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace memory_gate {
@@ -11,12 +12,19 @@ struct Opened {
     std::string reason; // when refused: why, in words for the user
 };
 
-// Opens the memory of the process for the caller (this program's real user)
-// only when the caller could do so without any right of its own: the
-// process's real, effective and saved user ids are the caller's, it holds no
-// capability, it is dumpable, and it is the game (its process-list name).
-// The checks and the open are tied to one process: a process that ended
-// between them, its id perhaps given to another, is refused.
-Opened OpenChecked(int pid, bool writable);
+// Opens the memory of the process for the caller (this program's real user
+// and group) only when the system would let the caller open it without any
+// right of its own: the process's real, effective and saved user ids are
+// the caller's real user id, its group ids the caller's real group id; it
+// holds no capability (permitted, effective or ambient); it is dumpable; it
+// runs in the caller's user namespace; and it is the game (its process-list
+// name). The whole check is made before the open and again after it, on the
+// same process (one that ended in between, its id perhaps given to another,
+// is refused): a process that became another program or changed its ids in
+// between is refused too, and the memory file closed.
+//
+// beforeOpen runs between the first check and the open; the gate gives
+// none. It lets a test change the process at that very moment.
+Opened OpenChecked(int pid, bool writable, const std::function<void()>& beforeOpen = {});
 
 } // namespace memory_gate

@@ -4,6 +4,7 @@
 #include "platform/version_resource.h"
 #include "platform/window.h"
 #include "tests/support/game/game_standin_driver.h"
+#include "tests/support/nobody/as_nobody.h"
 #include "tests/support/process/child_process.h"
 
 #include <gtest/gtest.h>
@@ -178,8 +179,8 @@ void ClickInstallPatch(platform::WindowHandle window)
 
 // The full edition run by a user from the install (the user's folder, root's
 // memory gate at its top), holding no capability: "Install Patch" sets the
-// game speed of a game of its own user that the system does not let it open
-// itself (the game runs in another group).
+// game speed of the game of its own user and group that the system does not
+// let it open itself (where only a tracer may).
 TEST(FullEditionStart, PatchesTheGameThroughTheMemoryGate)
 {
     namespace fs = std::filesystem;
@@ -197,11 +198,12 @@ TEST(FullEditionStart, PatchesTheGameThroughTheMemoryGate)
     namespace memory = common::game_memory;
     testsupport::GameStandInOptions options;
     options.asNobody = true;
-    options.nobodyGroup = 65533;
     testsupport::GameStandIn game(options);
     game.Apply({ { memory::kStadium, 0 }, { memory::kGameSpeed, 0 }, { memory::kDifficulty, 0 } });
     {
-        Program program("setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups", copy.string() });
+        std::vector<std::string> command = testsupport::AsNobodyNeedingTheGate();
+        command.push_back(copy.string());
+        Program program(command.front(), { command.begin() + 1, command.end() });
         ASSERT_TRUE(program.started());
         const auto window = WaitForWindow(program, "Quaylet by Tarrow 1.52", 15s);
         ASSERT_TRUE(window);

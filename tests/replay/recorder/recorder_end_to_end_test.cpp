@@ -19,6 +19,7 @@
 #include "tests/replay/recorder/match_moment.h"
 #include "tests/replay/recorder/recorder_process.h"
 #include "tests/support/game/game_standin_driver.h"
+#include "tests/support/nobody/as_nobody.h"
 
 namespace {
 
@@ -262,8 +263,8 @@ TEST_F(RecorderEndToEndTest, RefusedGameMemoryIsToldOnceOnTheConsole)
 }
 
 // A user's recorder, installed with the memory gate in the folder above it
-// and holding no capability, records a game of its own user that the system
-// does not let it open itself (the game runs in another group).
+// and holding no capability, records the game of its own user and group that
+// the system does not let it open itself (where only a tracer may).
 TEST_F(RecorderEndToEndTest, RecordsThroughTheMemoryGate)
 {
     const fs::path program = folder_ / "ReelwickRecorder";
@@ -275,11 +276,9 @@ TEST_F(RecorderEndToEndTest, RecordsThroughTheMemoryGate)
 
     testsupport::GameStandInOptions options;
     options.asNobody = true;
-    options.nobodyGroup = 65533;
     const MatchMoment moment { 300, 1 };
     StartGame(moment, options);
-    StartRecorder(
-        "match Host Client\n", { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" }, program);
+    StartRecorder("match Host Client\n", testsupport::AsNobodyNeedingTheGate(), program);
     const DemoContent demo = WaitForMoreRecords(2);
     ASSERT_TRUE(demo.wholeRecords);
     ExpectSameRecord(demo.records.back(), recordertest::RoundedAsRead(moment.Expected()));

@@ -179,8 +179,12 @@ GameStandIn::GameStandIn(GameStandInOptions options)
         ::setenv("WINEDEBUG", "-all", 0);
         args = { "wine", options.windowsProgram };
     } else {
-        args = options.asNobody ? AsNobodyCommand(GAME_STANDIN_PATH, options.nobodyGroup, options.fileName)
-                                : std::vector<std::string> { GAME_STANDIN_PATH };
+        if (!options.command.empty())
+            args = options.command;
+        else if (options.asNobody)
+            args = AsNobodyCommand(GAME_STANDIN_PATH, options.nobodyGroup, options.fileName);
+        else
+            args = { GAME_STANDIN_PATH };
         args.insert(
             args.end(), { "--instance", options.instance, "--class", options.windowClass, "--title", options.title });
         if (options.undumpable) {

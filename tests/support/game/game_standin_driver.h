@@ -24,6 +24,10 @@ struct GameStandInOptions {
     // Not dumpable: the kernel lets only a program with the tracing right
     // (CAP_SYS_PTRACE) open its memory, even one of the same user.
     bool undumpable = false;
+    // The command that starts the native stand-in in place of the built
+    // program (asNobody then does not apply): a copy the test made, run as
+    // the test chooses; the stand-in's arguments follow it.
+    std::vector<std::string> command {};
 
     // A Windows program to run under Wine (in the prefix that WINEPREFIX
     // names) in place of the native stand-in, answering the same commands;

@@ -44,6 +44,12 @@ private:
     std::filesystem::path folder_;
 };
 
+NobodyCopies& Copies()
+{
+    static NobodyCopies copies;
+    return copies;
+}
+
 } // namespace
 
 std::vector<std::string> AsNobodyCommand(const std::string& program)
@@ -53,11 +59,20 @@ std::vector<std::string> AsNobodyCommand(const std::string& program)
 
 std::vector<std::string> AsNobodyCommand(const std::string& program, int groupId, const std::string& fileName)
 {
-    static NobodyCopies copies;
     std::vector<std::string> command
         = { "setpriv", "--reuid=65534", "--regid=" + std::to_string(groupId), "--clear-groups" };
-    command.push_back(copies.PathOf(program, fileName));
+    command.push_back(Copies().PathOf(program, fileName));
     return command;
+}
+
+std::vector<std::string> AsNobodyNeedingTheGate()
+{
+    // The sanitizers' run-time would have itself loaded first; the preloaded
+    // library only passes the opens on, so its place does not matter.
+    const char* sanitizer = ::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0";
+    return { "env", "LD_PRELOAD=" + Copies().PathOf(REFUSE_MEMORY_OPEN_PATH, {}), "ASAN_OPTIONS=" + options,
+        "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
 }
 
 } // namespace testsupport

@@ -21,6 +21,9 @@ public:
         std::filesystem::path output = {};
         // The child's whole environment ("NAME=value"); none: the test's own.
         std::optional<std::vector<std::string>> environment = std::nullopt;
+        // Standard input and output on pipes to the test, for SayLine and
+        // ReadLine (output then does not apply).
+        bool talk = false;
     };
 
     // argv[0] is looked up along PATH when it holds no "/".
@@ -41,9 +44,21 @@ public:
     // Ends it now (SIGKILL) unless it has ended already.
     void Kill();
 
+    // With talk: one line (the line end added) to its standard input; false
+    // when it does not listen.
+    bool SayLine(const std::string& line);
+    // With talk: the next line it writes (without the line end), waiting at
+    // most the time; none when it has closed its output or the time is up.
+    std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+    // With talk: closes its standard input, which it may take for the end.
+    void CloseInput();
+
 private:
     int pid_ = -1;
     std::optional<int> exitCode_;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    std::string pending_;
 };
 
 } // namespace testsupport
