@@ -62,6 +62,7 @@ void TForm2::updatecheck()
     platform::HttpClient client;
     client.SetConnectTimeoutMs(kConnectTimeoutMs);
     client.SetTotalTimeoutMs(kTotalTimeoutMs);
+    client.SetMaxBodyBytes(kVersionFileMaxBytes);
     client.SetRequestHeader("Accept", "text/html, */*");
     client.SetRequestHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
     client.SetRequestHeader("Content-Type", "text/html");
@@ -100,7 +101,7 @@ void TForm2::FormShow()
         move(screen->availableGeometry().center() - rect().center());
     setWindowTitle(kNoticeCaption);
     QApplication::setApplicationName(kNoticeCaption);
-    Label1->setText(QString::fromStdString("New Pingrove Version available: " + newversion));
+    Label1->setText(QString::fromStdString(NoticeText(newversion)));
     platform::forms::FitCaption(Label1);
 }
 

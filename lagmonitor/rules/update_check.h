@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,21 @@ struct VersionFile {
     std::string downloadurl;
 };
 
+// The most of an answer the check takes: a version file is one line and an
+// address, so a longer answer is none, and the check fails as when the
+// file could not be had.
+inline constexpr std::size_t kVersionFileMaxBytes = 4096;
+
+// Reads the text once, from its end, whatever its length.
 VersionFile ParseVersionFile(std::string_view body);
+
+// The notice's text: "New Pingrove Version available: " and the version
+// named, of which the first kShownVersionLines lines are shown, each with at
+// most kShownLineChars characters; "..." marks where anything was left out.
+// So the line fits the notice, however long the version text is.
+inline constexpr std::size_t kShownVersionLines = 2;
+inline constexpr std::size_t kShownLineChars = 32;
+std::string NoticeText(std::string_view newversion);
 
 // True when the version named is exactly this program's ("Version: 1.8").
 bool IsCurrentVersion(const VersionFile& file);
