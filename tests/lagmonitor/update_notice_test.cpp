@@ -168,6 +168,7 @@ TEST_F(UpdateNoticeTest, AFailedCheckTellsTheUserAndOpensTheForum)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        UseSettings(); // the web server again, after the case that took it away
         c.breakServer();
         boxes_.clear();
         opened_.clear();
