@@ -19,16 +19,18 @@ std::string LeagueSite()
 
 } // namespace
 
-VersionFile ParseVersionFile(std::string_view body)
+std::optional<VersionFile> ParseVersionFile(std::string_view body)
 {
+    if (body.size() > kVersionFileMaxBytes)
+        return std::nullopt;
     // The last digit followed by a line feed decides, so the search starts
     // at the end and the two texts are copied once.
     for (std::size_t end = body.size(); end >= 2; --end) {
         const char digit = body[end - 2];
         if (body[end - 1] == '\n' && digit >= '0' && digit <= '9')
-            return { std::string(body.substr(0, end - 1)), std::string(body.substr(end)) };
+            return VersionFile { std::string(body.substr(0, end - 1)), std::string(body.substr(end)) };
     }
-    return {};
+    return VersionFile {};
 }
 
 std::string NoticeText(std::string_view newversion)

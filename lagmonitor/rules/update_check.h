@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,9 @@ struct VersionFile {
 // file could not be had.
 inline constexpr std::size_t kVersionFileMaxBytes = 4096;
 
-// Reads the text once, from its end, whatever its length.
-VersionFile ParseVersionFile(std::string_view body);
+// The version file in the body, read once from its end; none when the body
+// is longer than kVersionFileMaxBytes.
+std::optional<VersionFile> ParseVersionFile(std::string_view body);
 
 // The notice's text: "New Pingrove Version available: " and the version
 // named, of which the first kShownVersionLines lines are shown, each with at

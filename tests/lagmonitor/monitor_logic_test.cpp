@@ -240,11 +240,23 @@ TEST(VersionFileTest, TheLastDigitBeforeALineFeedSplitsVersionAndAddress)
         { "no address", "Version: 1.8\n", "Version: 1.8", "", true },
     };
     for (const Case& c : cases) {
-        const VersionFile file = ParseVersionFile(c.body);
-        EXPECT_EQ(file.newversion, c.version) << c.name;
-        EXPECT_EQ(file.downloadurl, c.url) << c.name;
-        EXPECT_EQ(IsCurrentVersion(file), c.current) << c.name;
+        const std::optional<VersionFile> file = ParseVersionFile(c.body);
+        ASSERT_TRUE(file) << c.name;
+        EXPECT_EQ(file->newversion, c.version) << c.name;
+        EXPECT_EQ(file->downloadurl, c.url) << c.name;
+        EXPECT_EQ(IsCurrentVersion(*file), c.current) << c.name;
     }
+}
+
+TEST(VersionFileTest, AnAnswerBeyondFourKilobytesIsNoVersionFile)
+{
+    std::string body = "Version: 1.8\nhttp://dl.example/";
+    body.resize(kVersionFileMaxBytes, 'x');
+    const auto file = ParseVersionFile(body);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(IsCurrentVersion(*file));
+    body += 'x';
+    EXPECT_FALSE(ParseVersionFile(body));
 }
 
 TEST(VersionFileTest, TheNoticeShowsTwoLinesOfThirtyTwoCharactersAtMost)
