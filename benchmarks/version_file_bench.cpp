@@ -64,7 +64,7 @@ int main()
     std::size_t kept = 0;
 
     std::printf("Version file of \"1\\n\" lines: median microseconds per reading\n");
-    std::printf("%-38s %14s %14s\n", "size", "old", "new");
+    std::printf("%-38s %16s %14s\n", "size", "old", "new");
     double old1MiB = 0;
     double new100KiB = 0;
     double new16MiB = 0;
@@ -85,7 +85,7 @@ int main()
             const double scale = static_cast<double>(size.bytes) / static_cast<double>(kMiB);
             std::snprintf(old, sizeof old, "~%.0f*", old1MiB * scale * scale);
         }
-        std::printf("%-38s %14s %14.3f%s\n", size.label, old, current, refused);
+        std::printf("%-38s %16s %14.3f%s\n", size.label, old, current, refused);
         if (size.bytes == 100 * kKiB)
             new100KiB = current;
         if (size.bytes == 16 * kMiB)
@@ -94,7 +94,7 @@ int main()
     std::printf("* worked out from the old reading's 1 MB figure, not run\n");
 
     const std::string plain(4 * kKiB, 'x');
-    std::printf("\n%-38s %14s %14.3f\n", "4 KB without a digit before a line feed", "",
+    std::printf("\n%-38s %16s %14.3f\n", "4 KB without a digit before a line feed", "",
         MedianUs(51, plain, lagmonitor::ParseVersionFile, kept));
 
     const double ratio = new16MiB / new100KiB;
