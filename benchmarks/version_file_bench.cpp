@@ -42,10 +42,13 @@ std::string VersionLines(std::size_t bytes)
 // so the reading cannot be left out.
 template <typename Parse> double MedianUs(int rounds, const std::string& body, Parse parse, std::size_t& kept)
 {
-    return benchmarks::Summarise(benchmarks::TimeEachMs(rounds, [&] {
-        const std::optional<lagmonitor::VersionFile> file = parse(body);
-        kept += file ? file->newversion.size() + file->downloadurl.size() + 1 : 0;
-    })).median * 1000.0;
+    return benchmarks::Summarise(benchmarks::TimeEachMs(rounds,
+                                     [&] {
+                                         const std::optional<lagmonitor::VersionFile> file = parse(body);
+                                         kept += file ? file->newversion.size() + file->downloadurl.size() + 1 : 0;
+                                     }))
+               .median
+        * 1000.0;
 }
 
 struct Size {
@@ -59,8 +62,8 @@ int main()
 {
     constexpr std::size_t kKiB = 1024;
     constexpr std::size_t kMiB = 1024 * kKiB;
-    const Size sizes[] = { { "4 KB (the most the check reads)", 4 * kKiB }, { "100 KB", 100 * kKiB },
-        { "1 MB", kMiB }, { "16 MB (the HTTP client's own limit)", 16 * kMiB } };
+    const Size sizes[] = { { "4 KB (the most the check reads)", 4 * kKiB }, { "100 KB", 100 * kKiB }, { "1 MB", kMiB },
+        { "16 MB (the HTTP client's own limit)", 16 * kMiB } };
     std::size_t kept = 0;
 
     std::printf("Version file of \"1\\n\" lines: median microseconds per reading\n");
@@ -98,8 +101,8 @@ int main()
         MedianUs(51, plain, lagmonitor::ParseVersionFile, kept));
 
     const double ratio = new16MiB / new100KiB;
-    std::printf("\nnew reading, 16 MB / 100 KB of lines: %.1f times (within 160: %s)\n", ratio,
-        ratio <= 160.0 ? "yes" : "no");
+    std::printf(
+        "\nnew reading, 16 MB / 100 KB of lines: %.1f times (within 160: %s)\n", ratio, ratio <= 160.0 ? "yes" : "no");
     std::printf("(kept %zu bytes)\n", kept);
     return 0;
 }

@@ -52,8 +52,8 @@ std::string ExampleCommandLine(const std::string& internetTime, const std::strin
     return std::string("\"ircserver\" \"nick ^Robo\" \"Anna\" \"Ben\" \"#league\" \"00,03\" \"00,02\" \"02,00\" "
                        "\"0\" \"0\" \"0\" \"0\"  \"0\"  \"0\" \"Friendly\" \"no Template\" beta beta beta beta "
                        "\"Anna\" \"Anna_vs_Ben_TIME.f06d\" \"0\" \"0\" \"0\" \"0\" \"")
-        + internetTime + "\" \"0\" \"" + ip + "\" \"1\" \"" + banner + "\" \"" + kTestDbHost + "\" \"harbinet\" \"" + kTestPassword
-        + "\" \"vennick07\" \"" + insertPrefix + "\"";
+        + internetTime + "\" \"0\" \"" + ip + "\" \"1\" \"" + banner + "\" \"" + kTestDbHost + "\" \"harbinet\" \""
+        + kTestPassword + "\" \"vennick07\" \"" + insertPrefix + "\"";
 }
 
 void BotStartTest::FillExample(TVennickMainGUI& form)

@@ -278,7 +278,8 @@ class BotStartOutsideAnswers : public BotStartTest, public ::testing::WithParamI
 protected:
     std::vector<std::pair<std::string, std::string>> ExtraSettings() const override
     {
-        return { { "PrimaryDaytimeServer", answering_.HostPort() }, { "FallbackDaytimeServer", answering_.HostPort() } };
+        return { { "PrimaryDaytimeServer", answering_.HostPort() },
+            { "FallbackDaytimeServer", answering_.HostPort() } };
     }
     testsupport::DaytimeServer answering_ { "127.0.0.3", GetParam().daytimeAnswer };
 };
@@ -300,16 +301,15 @@ TEST_P(BotStartOutsideAnswers, OnlyAnAddressAndADaytimeTextReachTheBot)
 const std::string kNist = testsupport::kNistAnswer20070314;
 
 INSTANTIATE_TEST_SUITE_P(Panel, BotStartOutsideAnswers,
-    ::testing::Values(
-        OutsideAnswers { "IpPageAddsFields", "<IP>1.2.3.4\" \"x\" \"evil.example\" \"u\" \"p</IP>", kNist,
-            "07-03-14 18:22:05", "" },
+    ::testing::Values(OutsideAnswers { "IpPageAddsFields", "<IP>1.2.3.4\" \"x\" \"evil.example\" \"u\" \"p</IP>", kNist,
+                          "07-03-14 18:22:05", "" },
         // Characters 8 to 24 of the answer are what the panel cuts.
         OutsideAnswers { "DaytimeAnswerAddsFields", std::string("<IP>") + kTestIp + "</IP>",
             "\n54173 \"x\" \"10.0.0.66\" \" 50 0 0 676.7 UTC(NIST) * \n", common::kNoInternetTime, kTestIp },
-        OutsideAnswers { "Ipv6AddressAndTimeInWords", "<IP>2001:db8::7</IP>",
-            "\n54173 Wed Mar 14 18:22:05 2007\n", common::kNoInternetTime, "2001:db8::7" },
-        OutsideAnswers { "AddressWithALineEndAndAShortAnswer", std::string("<IP>") + kTestIp + "\r\n</IP>", "1234567", "",
-            "" }),
+        OutsideAnswers { "Ipv6AddressAndTimeInWords", "<IP>2001:db8::7</IP>", "\n54173 Wed Mar 14 18:22:05 2007\n",
+            common::kNoInternetTime, "2001:db8::7" },
+        OutsideAnswers {
+            "AddressWithALineEndAndAShortAnswer", std::string("<IP>") + kTestIp + "\r\n</IP>", "1234567", "", "" }),
     [](const ::testing::TestParamInfo<OutsideAnswers>& param) { return std::string(param.param.name); });
 
 } // namespace
