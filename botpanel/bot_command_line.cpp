@@ -1,6 +1,8 @@
 #include "botpanel/bot_command_line.h"
 
 #include "botpanel/ini_text.h"
+#include "common/external_ip.h"
+#include "common/internet_time.h"
 
 #include <algorithm>
 
@@ -15,6 +17,20 @@ std::string Quoted(std::string_view value)
     text += value;
     text += '"';
     return text;
+}
+
+// The Internet time and the external IP come from servers outside the
+// user's hands; put between quotes as they came, a quote inside them would
+// add fields of their choosing. Each is taken only in its own form, and
+// otherwise as when no server answered.
+std::string TimeForBot(const std::string& internetTime)
+{
+    return common::IsDaytimeText(internetTime) ? internetTime : common::kNoInternetTime;
+}
+
+std::string IpForBot(const std::string& externalIp)
+{
+    return common::IsIpAddress(externalIp) ? externalIp : std::string();
 }
 
 } // namespace
@@ -74,9 +90,9 @@ std::string BotCommandLine(const BotStartFields& f)
         Quoted(Flag(f, 7)), // Demo
         Quoted(Flag(f, 9)), // 25: IRC
         Quoted(Flag(f, 11)), // Screens
-        Quoted(f.internetTime),
+        Quoted(TimeForBot(f.internetTime)),
         Quoted(Flag(f, 12)), // Binds
-        Quoted(f.externalIp),
+        Quoted(IpForBot(f.externalIp)),
         Quoted(WarningsValue(f.warnings)), // 30
         Quoted(f.connection.ircBanner),
         Quoted(f.connection.resultsDbHost),

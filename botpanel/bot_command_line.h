@@ -17,7 +17,9 @@ struct BotConnectionValues {
     std::string resultsInsertPrefix;
 };
 
-// Everything "Start Bot" gathers for the bot. Texts are taken as they stand.
+// Everything "Start Bot" gathers for the bot. The user's own texts are
+// taken as they stand; the Internet time and the external IP, which outside
+// servers gave, only in their own forms (see BotCommandLine).
 struct BotStartFields {
     std::string server;
     std::string botnick;
@@ -49,6 +51,9 @@ std::string WarningsValue(const std::array<bool, 3>& warnings);
 
 // The bot's whole command line: 36 fields, quoted but for the four bare
 // "beta" words, one blank between fields and two after fields 12 and 13.
+// An Internet time other than digits, "-", ":" and blanks goes as the failure
+// text "could not detect time. server down?", an external IP that is no IP
+// address as the empty text, so no outside answer can add or move a field.
 std::string BotCommandLine(const BotStartFields& fields);
 
 // The league template a channel asks for, or none: channels that contain

@@ -4,6 +4,9 @@
 #include "common/text_copy.h"
 #include "platform/http_client.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 namespace common {
 namespace {
 
@@ -26,6 +29,18 @@ std::string ExtractExternalIP(const std::string& body)
     const long start_marker = PositionOf(body, "<IP>");
     const long end_marker = PositionOf(body, "</IP>");
     return CopyText(body, start_marker + 4, end_marker - start_marker - 4);
+}
+
+bool IsIpAddress(std::string_view text)
+{
+    // An address is short; anything longer cannot be one. The parser reads
+    // up to the first zero byte, so a text holding one is refused here.
+    constexpr std::size_t kLongestAddress = INET6_ADDRSTRLEN;
+    if (text.empty() || text.size() >= kLongestAddress || text.find('\0') != std::string_view::npos)
+        return false;
+    const std::string address(text);
+    in6_addr parsed {};
+    return ::inet_pton(AF_INET, address.c_str(), &parsed) == 1 || ::inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
 }
 
 ExternalIpLookup LookupExternalIP(platform::HttpClient& client)

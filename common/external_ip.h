@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 class HttpClient;
@@ -22,6 +23,12 @@ struct ExternalIpLookup {
 // The text between the first "<IP>" and the first "</IP>" of a body, cut
 // by the position rules of the lookup (see external_ip.cpp).
 std::string ExtractExternalIP(const std::string& body);
+
+// True when the text is an IP address as it stands: an IPv4 dotted quad
+// ("203.0.113.7", no leading zeros) or an IPv6 address ("2001:db8::7"), with
+// nothing around it. The lookup hands on whatever the page said; a caller that
+// passes the text on where its form matters checks it with this first.
+bool IsIpAddress(std::string_view text);
 
 // Asks the suite's web host for the caller's external IP with the program's
 // HTTP client. Blocks until the request ends; no retry.

@@ -4,6 +4,8 @@
 #include "platform/daytime_client.h"
 #include "platform/settings.h"
 
+#include <algorithm>
+
 namespace common {
 
 void PrepareDaytimeClient(platform::DaytimeClient& client)
@@ -30,6 +32,12 @@ std::string GetInternetTime(platform::DaytimeClient& client)
     }
     // In the NIST format the characters 8 to 24 are the date and the UTC time.
     return CopyText(answer.text, 8, 17);
+}
+
+bool IsDaytimeText(std::string_view text)
+{
+    return std::all_of(
+        text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == ':' || c == ' '; });
 }
 
 } // namespace common

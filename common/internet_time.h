@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 class DaytimeClient;
@@ -20,5 +21,12 @@ void PrepareDaytimeClient(platform::DaytimeClient& client);
 // the client switches to the fallback server for the rest of the run and
 // asks once more. Pumps window messages while it waits.
 std::string GetInternetTime(platform::DaytimeClient& client);
+
+// True when the text has the form GetInternetTime cuts from a daytime
+// answer: digits, "-", ":" and blanks only (the empty text too, as a short
+// answer gives). Another server's answer may hold anything at those
+// positions; a caller that passes the text on where its form matters checks
+// it with this first.
+bool IsDaytimeText(std::string_view text);
 
 } // namespace common

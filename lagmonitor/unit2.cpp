@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <optional>
+
 #include "lagmonitor/artwork.h"
 #include "lagmonitor/rules/message_texts.h"
 #include "lagmonitor/rules/update_check.h"
@@ -62,11 +64,15 @@ void TForm2::updatecheck()
     platform::HttpClient client;
     client.SetConnectTimeoutMs(kConnectTimeoutMs);
     client.SetTotalTimeoutMs(kTotalTimeoutMs);
+    // Nothing beyond what a version file may hold is fetched.
+    client.SetMaxBodyBytes(kVersionFileMaxBytes);
     client.SetRequestHeader("Accept", "text/html, */*");
     client.SetRequestHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
     client.SetRequestHeader("Content-Type", "text/html");
     const platform::HttpResult result = client.Get(VersionFileUrl());
-    if (!result.succeeded) {
+    const std::optional<VersionFile> file
+        = result.succeeded ? ParseVersionFile(result.body) : std::optional<VersionFile>();
+    if (!file) {
         platform::forms::ShowBox(this,
             platform::forms::BoxRequest { QApplication::applicationName().toStdString(),
                 DisplayLines(UpdateCheckFailedText()), platform::forms::BoxIcon::Information,
@@ -76,10 +82,9 @@ void TForm2::updatecheck()
         hide();
         return;
     }
-    const VersionFile file = ParseVersionFile(result.body);
-    newversion = file.newversion;
-    downloadurl = file.downloadurl;
-    if (!IsCurrentVersion(file)) {
+    newversion = file->newversion;
+    downloadurl = file->downloadurl;
+    if (!IsCurrentVersion(*file)) {
         form1_->hide();
         show();
     } else {
@@ -100,7 +105,7 @@ void TForm2::FormShow()
         move(screen->availableGeometry().center() - rect().center());
     setWindowTitle(kNoticeCaption);
     QApplication::setApplicationName(kNoticeCaption);
-    Label1->setText(QString::fromStdString("New Pingrove Version available: " + newversion));
+    Label1->setText(QString::fromStdString(NoticeText(newversion)));
     platform::forms::FitCaption(Label1);
 }
 

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "platform/ascii_text.h"
@@ -79,6 +80,7 @@ private:
 };
 
 struct Transfer {
+    std::size_t max_body_bytes = kMaxBodyBytes;
     std::string body;
     std::string status_line;
     bool too_large = false;
@@ -88,7 +90,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t bytes = size * count;
-    if (transfer->body.size() + bytes > kMaxBodyBytes) {
+    if (bytes > transfer->max_body_bytes - transfer->body.size()) {
         transfer->too_large = true;
         return 0;
     }
@@ -114,6 +116,7 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
 struct HttpClient::Impl {
     long connect_timeout_ms = kDefaultConnectTimeoutMs;
     long total_timeout_ms = kDefaultTotalTimeoutMs;
+    std::size_t max_body_bytes = kMaxBodyBytes;
     bool pump_messages = false;
     bool busy = false;
     std::vector<HttpHeader> headers { { "Accept", "text/html, */*" },
@@ -150,6 +153,7 @@ HttpResult HttpClient::Impl::Get(const std::string& url, const std::vector<HttpH
     }
 
     Transfer transfer;
+    transfer.max_body_bytes = max_body_bytes;
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -205,6 +209,11 @@ void HttpClient::SetConnectTimeoutMs(long milliseconds)
 void HttpClient::SetTotalTimeoutMs(long milliseconds)
 {
     impl_->total_timeout_ms = milliseconds;
+}
+
+void HttpClient::SetMaxBodyBytes(std::size_t bytes)
+{
+    impl_->max_body_bytes = std::min(bytes, kMaxBodyBytes);
 }
 
 void HttpClient::SetPumpMessagesWhileWaiting(bool pump)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,6 +39,11 @@ public:
 
     void SetConnectTimeoutMs(long milliseconds);
     void SetTotalTimeoutMs(long milliseconds);
+
+    // The largest body this client takes (at most the client's own limit of
+    // 16 MB); a longer answer is cut off as a failure, "Answer too large",
+    // once that much has come.
+    void SetMaxBodyBytes(std::size_t bytes);
 
     // Whether window messages are pumped while a request waits. Off by
     // default: the request blocks the window until it ends.

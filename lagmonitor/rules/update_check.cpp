@@ -19,16 +19,51 @@ std::string LeagueSite()
 
 } // namespace
 
-VersionFile ParseVersionFile(std::string_view body)
+std::optional<VersionFile> ParseVersionFile(std::string_view body)
 {
-    VersionFile file;
-    for (std::size_t i = 0; i + 1 < body.size(); ++i) {
-        if (body[i] >= '0' && body[i] <= '9' && body[i + 1] == '\n') {
-            file.newversion = std::string(body.substr(0, i + 1));
-            file.downloadurl = std::string(body.substr(i + 2));
-        }
+    if (body.size() > kVersionFileMaxBytes)
+        return std::nullopt;
+    // The last digit followed by a line feed decides, so the search starts
+    // at the end and the two texts are copied once.
+    for (std::size_t end = body.size(); end >= 2; --end) {
+        const char digit = body[end - 2];
+        if (body[end - 1] == '\n' && digit >= '0' && digit <= '9')
+            return VersionFile { std::string(body.substr(0, end - 1)), std::string(body.substr(end)) };
     }
-    return file;
+    return VersionFile {};
+}
+
+std::string NoticeText(std::string_view newversion)
+{
+    std::string text = "New Pingrove Version available: ";
+    std::size_t lines = 1;
+    std::size_t characters = 0;
+    std::size_t at = 0;
+    while (at < newversion.size()) {
+        if (newversion[at] == '\n') {
+            if (lines == kShownVersionLines)
+                return text + "...";
+            text += '\n';
+            ++lines;
+            characters = 0;
+            ++at;
+            continue;
+        }
+        if (characters == kShownLineChars) {
+            text += "...";
+            const std::size_t lineEnd = newversion.find('\n', at);
+            at = lineEnd == std::string_view::npos ? newversion.size() : lineEnd;
+            continue;
+        }
+        // A character's bytes stay together.
+        std::size_t end = at + 1;
+        while (end < newversion.size() && (static_cast<unsigned char>(newversion[end]) & 0xC0) == 0x80)
+            ++end;
+        text.append(newversion.substr(at, end - at));
+        ++characters;
+        at = end;
+    }
+    return text;
 }
 
 bool IsCurrentVersion(const VersionFile& file)

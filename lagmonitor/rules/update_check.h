@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +15,22 @@ struct VersionFile {
     std::string downloadurl;
 };
 
-VersionFile ParseVersionFile(std::string_view body);
+// The most of an answer the check takes: a version file is one line and an
+// address, so a longer answer is none, and the check fails as when the
+// file could not be had.
+inline constexpr std::size_t kVersionFileMaxBytes = 4096;
+
+// The version file in the body, read once from its end; none when the body
+// is longer than kVersionFileMaxBytes.
+std::optional<VersionFile> ParseVersionFile(std::string_view body);
+
+// The notice's text: "New Pingrove Version available: " and the version
+// named, of which the first kShownVersionLines lines are shown, each with at
+// most kShownLineChars characters; "..." marks where anything was left out.
+// So the line fits the notice, however long the version text is.
+inline constexpr std::size_t kShownVersionLines = 2;
+inline constexpr std::size_t kShownLineChars = 32;
+std::string NoticeText(std::string_view newversion);
 
 // True when the version named is exactly this program's ("Version: 1.8").
 bool IsCurrentVersion(const VersionFile& file);

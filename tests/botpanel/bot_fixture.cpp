@@ -40,7 +40,7 @@ std::string WithDemoTimeMarked(const std::string& line)
     return found.prefix().str() + "_TIME.f06d\"" + found.suffix().str();
 }
 
-std::string ExampleCommandLine()
+std::string ExampleCommandLine(const std::string& internetTime, const std::string& ip)
 {
     const std::string banner = "\x02\x03"
                                "1,0::: http://bot-home-page.example/ :: Vennick (Version 1.70) by Tarrow :: Channel "
@@ -51,9 +51,9 @@ std::string ExampleCommandLine()
           "corners, offsides, fouls, duelswon, passrate,ip) VALUES('";
     return std::string("\"ircserver\" \"nick ^Robo\" \"Anna\" \"Ben\" \"#league\" \"00,03\" \"00,02\" \"02,00\" "
                        "\"0\" \"0\" \"0\" \"0\"  \"0\"  \"0\" \"Friendly\" \"no Template\" beta beta beta beta "
-                       "\"Anna\" \"Anna_vs_Ben_TIME.f06d\" \"0\" \"0\" \"0\" \"0\" \"07-03-14 18:22:05\" \"0\" \"")
-        + kTestIp + "\" \"1\" \"" + banner + "\" \"" + kTestDbHost + "\" \"harbinet\" \"" + kTestPassword
-        + "\" \"vennick07\" \"" + insertPrefix + "\"";
+                       "\"Anna\" \"Anna_vs_Ben_TIME.f06d\" \"0\" \"0\" \"0\" \"0\" \"")
+        + internetTime + "\" \"0\" \"" + ip + "\" \"1\" \"" + banner + "\" \"" + kTestDbHost + "\" \"harbinet\" \""
+        + kTestPassword + "\" \"vennick07\" \"" + insertPrefix + "\"";
 }
 
 void BotStartTest::FillExample(TVennickMainGUI& form)

@@ -32,8 +32,8 @@ std::string WithDemoTimeMarked(const std::string& line);
 // The command line of the example settings (server ircserver, bot Robo,
 // host Anna, client Ben, channel #league, game type Friendly, every switch
 // on, the other settings as at start-up) with "TIME" for the demo name's
-// time part.
-std::string ExampleCommandLine();
+// time part, and the Internet time and external IP fields as given.
+std::string ExampleCommandLine(const std::string& internetTime = "07-03-14 18:22:05", const std::string& ip = kTestIp);
 
 // The panel with the native stand-in bot as "Vennick" (the native form of
 // "Vennick.exe") in the bot's folder.

@@ -1,7 +1,7 @@
 // "Start Bot" against the native stand-in bot: the command line it receives,
 // byte for byte, for the switch states, empty and odd values, the league
-// template and the time servers down; one bot per press; none, silently,
-// when there is no bot.
+// template, the time servers down and hostile answers of the IP page and the
+// daytime server; one bot per press; none, silently, when there is no bot.
 #include "bot_fixture.h"
 #include "command_line_expect.h"
 
@@ -14,6 +14,8 @@
 #include <QRadioButton>
 
 #include <chrono>
+#include <ostream>
+#include <string>
 
 namespace botpanel::testing {
 namespace {
@@ -254,6 +256,61 @@ TEST_F(BotStartTimeServersDown, TimeFieldCarriesTheFailureText)
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(Field(SplitFields(runs.front().argv.at(1)), 27), common::kNoInternetTime);
 }
+
+// The IP page and the daytime server are outside the user's hands (anyone on
+// the plain-HTTP path, or a daytime server of their own, answers in their
+// place): their texts reach the bot only in their own forms, so the line keeps
+// its 36 fields and the database fields stay the panel's.
+struct OutsideAnswers {
+    const char* name;
+    std::string ipPage;
+    std::string daytimeAnswer;
+    std::string time; // field 27 as the bot gets it
+    std::string ip; // field 29
+};
+
+void PrintTo(const OutsideAnswers& answers, std::ostream* out)
+{
+    *out << answers.name;
+}
+
+class BotStartOutsideAnswers : public BotStartTest, public ::testing::WithParamInterface<OutsideAnswers> {
+protected:
+    std::vector<std::pair<std::string, std::string>> ExtraSettings() const override
+    {
+        return { { "PrimaryDaytimeServer", answering_.HostPort() },
+            { "FallbackDaytimeServer", answering_.HostPort() } };
+    }
+    testsupport::DaytimeServer answering_ { "127.0.0.3", GetParam().daytimeAnswer };
+};
+
+TEST_P(BotStartOutsideAnswers, OnlyAnAddressAndADaytimeTextReachTheBot)
+{
+    web_.Serve(common::kIpPagePath, 200, GetParam().ipPage);
+    auto form = MakeForm();
+    FillExample(*form);
+    form->Button1->click();
+    const auto runs = WaitForBots(1);
+    ASSERT_EQ(runs.size(), 1u);
+    const std::string& line = runs.front().argv.at(1);
+    EXPECT_EQ(SplitFields(line).values.size(), 36u);
+    EXPECT_TRUE(
+        SameCommandLine(WithDemoTimeMarked(line), ExampleCommandLine(GetParam().time, GetParam().ip), kTestPassword));
+}
+
+const std::string kNist = testsupport::kNistAnswer20070314;
+
+INSTANTIATE_TEST_SUITE_P(Panel, BotStartOutsideAnswers,
+    ::testing::Values(OutsideAnswers { "IpPageAddsFields", "<IP>1.2.3.4\" \"x\" \"evil.example\" \"u\" \"p</IP>", kNist,
+                          "07-03-14 18:22:05", "" },
+        // Characters 8 to 24 of the answer are what the panel cuts.
+        OutsideAnswers { "DaytimeAnswerAddsFields", std::string("<IP>") + kTestIp + "</IP>",
+            "\n54173 \"x\" \"10.0.0.66\" \" 50 0 0 676.7 UTC(NIST) * \n", common::kNoInternetTime, kTestIp },
+        OutsideAnswers { "Ipv6AddressAndTimeInWords", "<IP>2001:db8::7</IP>", "\n54173 Wed Mar 14 18:22:05 2007\n",
+            common::kNoInternetTime, "2001:db8::7" },
+        OutsideAnswers {
+            "AddressWithALineEndAndAShortAnswer", std::string("<IP>") + kTestIp + "\r\n</IP>", "1234567", "", "" }),
+    [](const ::testing::TestParamInfo<OutsideAnswers>& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace botpanel::testing

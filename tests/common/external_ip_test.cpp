@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <utility>
 
 #include "platform/http_client.h"
 #include "tests/support/servers/daytime_server.h"
@@ -39,6 +41,33 @@ TEST(ExtractExternalIP, TakesTheTextBetweenTheFirstMarkers)
     for (const ExtractCase& c : cases) {
         EXPECT_EQ(common::ExtractExternalIP(c.body), c.ip) << c.body;
     }
+}
+
+TEST(IsIpAddress, TakesAnAddressAsItStandsAndNothingElse)
+{
+    using namespace std::string_literals;
+    const std::pair<std::string, bool> cases[] = {
+        { "84.160.12.7", true },
+        { "0.0.0.0", true },
+        { "255.255.255.255", true },
+        { "2001:db8::7", true },
+        { "::1", true },
+        { "::ffff:192.0.2.1", true },
+        { "", false },
+        { "256.1.1.1", false },
+        { "1.2.3", false },
+        { "1.2.3.4.5", false },
+        { "01.2.3.4", false }, // a leading zero reads as octal elsewhere
+        { " 1.2.3.4", false },
+        { "1.2.3.4\r\n", false },
+        { "1.2.3.4\" \"x", false },
+        { "1.2.3.4\0\" \"x"s, false }, // nothing after a zero byte is overlooked
+        { "fe80::1%eth0", false },
+        { "2001:db8::7::1", false },
+        { "localhost", false },
+    };
+    for (const auto& [text, address] : cases)
+        EXPECT_EQ(common::IsIpAddress(text), address) << text;
 }
 
 class LookupExternalIPTest : public ::testing::Test {

@@ -240,11 +240,52 @@ TEST(VersionFileTest, TheLastDigitBeforeALineFeedSplitsVersionAndAddress)
         { "no address", "Version: 1.8\n", "Version: 1.8", "", true },
     };
     for (const Case& c : cases) {
-        const VersionFile file = ParseVersionFile(c.body);
-        EXPECT_EQ(file.newversion, c.version) << c.name;
-        EXPECT_EQ(file.downloadurl, c.url) << c.name;
-        EXPECT_EQ(IsCurrentVersion(file), c.current) << c.name;
+        const std::optional<VersionFile> file = ParseVersionFile(c.body);
+        ASSERT_TRUE(file) << c.name;
+        EXPECT_EQ(file->newversion, c.version) << c.name;
+        EXPECT_EQ(file->downloadurl, c.url) << c.name;
+        EXPECT_EQ(IsCurrentVersion(*file), c.current) << c.name;
     }
+}
+
+TEST(VersionFileTest, AnAnswerBeyondFourKilobytesIsNoVersionFile)
+{
+    std::string body = "Version: 1.8\nhttp://dl.example/";
+    body.resize(kVersionFileMaxBytes, 'x');
+    const auto file = ParseVersionFile(body);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(IsCurrentVersion(*file));
+    body += 'x';
+    EXPECT_FALSE(ParseVersionFile(body));
+}
+
+TEST(VersionFileTest, TheNoticeShowsTwoLinesOfThirtyTwoCharactersAtMost)
+{
+    const std::string umlaut = "\u00FC"; // two bytes
+    auto times = [](const std::string& text, std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i)
+            out += text;
+        return out;
+    };
+    const std::string full(32, '9');
+    struct Case {
+        const char* name;
+        std::string version;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { "short", "Version: 1.9", "Version: 1.9" },
+        { "two lines", "Version: 1.8\nhttp://dl.example/p2", "Version: 1.8\nhttp://dl.example/p2" },
+        { "thirty-two", full, full },
+        { "thirty-three", full + "9", full + "..." },
+        { "two-byte characters", times(umlaut, 33), times(umlaut, 32) + "..." },
+        { "each line cut", full + "99\n" + full + "9", full + "...\n" + full + "..." },
+        { "third line", "1\n2\n3", "1\n2..." },
+        { "a megabyte of lines", times("1\n", 500'000), "1\n1..." },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NoticeText(c.version), "New Pingrove Version available: " + c.shown) << c.name;
 }
 
 TEST(IrcPostTest, OnlyADottedAddressOrNotAvailableIsPosted)

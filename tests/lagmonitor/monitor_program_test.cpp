@@ -24,6 +24,7 @@
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "tests/support/desktop/tray_host.h"
+#include "tests/support/env/scoped_env.h"
 #include "tests/support/files/file_bytes.h"
 #include "tests/support/files/scratch_folder.h"
 #include "tests/support/process/child_process.h"
@@ -183,6 +184,44 @@ public:
         XTestFakeButtonEvent(display_, button, True, CurrentTime);
         XTestFakeButtonEvent(display_, button, False, 10);
         XFlush(display_);
+    }
+
+    // True when the window's program answers a window manager's ping
+    // (_NET_WM_PING) within the time: its event loop runs.
+    bool AnswersPing(Window window, std::chrono::milliseconds within)
+    {
+        const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+        const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
+        const Window root = DefaultRootWindow(display_);
+        // The answer goes to the root window, to those that watch its children.
+        XSelectInput(display_, root, StructureNotifyMask | SubstructureNotifyMask);
+        XSync(display_, True);
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(ping);
+        event.xclient.data.l[1] = CurrentTime;
+        event.xclient.data.l[2] = static_cast<long>(window);
+        XSendEvent(display_, window, False, NoEventMask, &event);
+        XFlush(display_);
+        const bool answered = PollUntil(
+            [&] {
+                while (XPending(display_) > 0) {
+                    XEvent received {};
+                    XNextEvent(display_, &received);
+                    if (received.type == ClientMessage && received.xclient.message_type == protocols
+                        && static_cast<Atom>(received.xclient.data.l[0]) == ping
+                        && static_cast<Window>(received.xclient.data.l[2]) == window)
+                        return true;
+                }
+                return false;
+            },
+            within);
+        XSelectInput(display_, root, NoEventMask);
+        XSync(display_, True);
+        return answered;
     }
 
 private:
@@ -531,6 +570,48 @@ TEST_F(MonitorProgramTest, TheMatchIdTakesOnlyDigitsHoweverTheyComeIn)
     ASSERT_TRUE(selections.Offer("12345678901234567890"));
     desktop_.Chord({ "Control_L", "v" });
     EXPECT_TRUE(expectField("9847111234567890"));
+}
+
+// A version file far beyond what one holds (1 MB of version lines) is a
+// failed check, told and followed by the forum page, and the window answers
+// all along.
+TEST_F(MonitorProgramTest, AHugeVersionFileIsAFailedCheckAndTheWindowKeepsAnswering)
+{
+    std::string lines;
+    while (lines.size() < (1u << 20))
+        lines += "1\n";
+    web_->Serve("/gfx/media/pingrove/version.txt", 200, lines);
+    // The desktop's opener: records the address it is asked to open.
+    const fs::path opened = folder_ / "opened.txt";
+    fs::create_directories(folder_ / "bin");
+    testsupport::WriteWholeFile((folder_ / "bin" / "xdg-open").string(),
+        "#!/bin/sh\nprintf '%s' \"$1\" > " + opened.string() + ".tmp && mv " + opened.string() + ".tmp "
+            + opened.string() + "\n");
+    fs::permissions(folder_ / "bin" / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    testsupport::ScopedEnv openerFirst("PATH", (folder_ / "bin").string() + ":" + (path ? path : ""));
+
+    StartDesktop(false);
+    testsupport::ChildProcess monitor({ Copy("a") });
+    std::optional<platform::WindowHandle> window;
+    ASSERT_TRUE(PollUntil([&] { return (window = MonitorWindow(monitor.pid())).has_value(); }, 30s));
+    ASSERT_TRUE(PollUntil([&] { return UpdateCheckDone(); }, 30s));
+    EXPECT_TRUE(desktop_.AnswersPing(*window, 15s));
+
+    // The message box of the failed check; its OK (Escape), pressed again
+    // while the box may not have the focus yet, opens the forum page.
+    ASSERT_TRUE(PollUntil([&] { return desktop_.CaptionWindowsOf(monitor.pid()).size() == 2; }, 30s));
+    EXPECT_TRUE(PollUntil(
+        [&] {
+            desktop_.Press("Escape");
+            return PollUntil([&] { return fs::exists(opened); }, 500ms);
+        },
+        30s));
+    EXPECT_EQ(testsupport::ReadWholeFile(opened.string()), "http://127.0.0.9:1/de/forum/1535/120987/");
+    EXPECT_TRUE(PollUntil([&] { return desktop_.CaptionWindowsOf(monitor.pid()).size() == 1; }, 30s));
+    EXPECT_TRUE(MonitorWindow(monitor.pid()).has_value());
+    EXPECT_TRUE(desktop_.AnswersPing(*window, 15s));
+    EXPECT_FALSE(monitor.WaitForExit(0ms));
 }
 
 } // namespace

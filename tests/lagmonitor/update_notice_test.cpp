@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <string>
+
 #include "tests/support/qt/clipped_texts.h"
 
 namespace lagmonitor::testing {
@@ -39,10 +41,11 @@ TEST_F(UpdateNoticeTest, TheVersionFileDecidesWhetherTheNoticeReplacesTheWindow)
 {
     struct Case {
         const char* name;
-        const char* body;
+        std::string body;
         bool notice;
-        const char* label;
+        std::string label;
     };
+    const std::string longVersion = "Version: 1." + std::string(3000, '9');
     const Case cases[] = {
         { "same version", "Version: 1.8\nhttp://127.0.0.9:1/Pingrove18.zip", false, "" },
         { "other version", "Version: 1.9\nhttp://127.0.0.9:1/Pingrove19.zip", true,
@@ -50,6 +53,8 @@ TEST_F(UpdateNoticeTest, TheVersionFileDecidesWhetherTheNoticeReplacesTheWindow)
         { "CR LF", "Version: 1.8\r\nhttp://127.0.0.9:1/Pingrove18.zip", true, "New Pingrove Version available: " },
         { "address ending in a digit and LF", "Version: 1.8\nhttp://127.0.0.9:1/v2\n", true,
             "New Pingrove Version available: Version: 1.8\nhttp://127.0.0.9:1/v2" },
+        { "long version line", longVersion + "\nhttp://127.0.0.9:1/Pingrove.zip", true,
+            "New Pingrove Version available: " + longVersion.substr(0, 32) + "..." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,9 +158,17 @@ TEST_F(UpdateNoticeTest, AFailedCheckTellsTheUserAndOpensTheForum)
                 UseSettings({}, { { "MonitorMediaHost", closed.HostPort() } });
             } },
         { "error answer", [&] { web_->Serve("/gfx/media/pingrove/version.txt", 404, "gone"); } },
+        // Naming this very version, but far beyond what a version file holds.
+        { "1 MB answer",
+            [&] {
+                std::string body = "Version: 1.8\nhttp://127.0.0.9:1/";
+                body.resize(1 << 20, 'x');
+                web_->Serve("/gfx/media/pingrove/version.txt", 200, body);
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        UseSettings(); // the web server again, after the case that took it away
         c.breakServer();
         boxes_.clear();
         opened_.clear();

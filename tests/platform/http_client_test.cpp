@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 
 #include "platform/message_pump.h"
 #include "tests/support/servers/daytime_server.h"
@@ -77,6 +78,33 @@ TEST_F(HttpClientTest, EmptyBodyIsASuccess)
     const platform::HttpResult result = client_.Get(server_.Url("/empty"));
     EXPECT_TRUE(result.succeeded);
     EXPECT_EQ(result.body, "");
+}
+
+TEST_F(HttpClientTest, BodyBeyondTheClientsLimitIsAFailure)
+{
+    struct Case {
+        std::size_t limit; // 0: the client's own
+        std::size_t size;
+        bool taken;
+    };
+    const Case cases[] = {
+        { 4096, 4096, true },
+        { 4096, 4097, false },
+        { 4096, 1 << 20, false },
+        { 0, 1 << 20, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, limit " << c.limit);
+        platform::HttpClient client;
+        if (c.limit != 0)
+            client.SetMaxBodyBytes(c.limit);
+        const std::string body(c.size, 'x');
+        server_.Serve("/big", 200, body);
+        const platform::HttpResult result = client.Get(server_.Url("/big"));
+        EXPECT_EQ(result.succeeded, c.taken);
+        EXPECT_EQ(result.body.size(), c.taken ? c.size : 0u);
+        EXPECT_EQ(result.error, c.taken ? "" : "Answer too large");
+    }
 }
 
 TEST_F(HttpClientTest, ProxyFromTheEnvironmentIsNotUsed)
