@@ -3,7 +3,8 @@
 // news window's width. Hostile shapes of markup at several sizes, each beside
 // a plain page of paragraphs of the same size; every case in a process of
 // its own, so its peak memory is its own. The goal: no shape costs more than
-// 3 times the plain page of its size, in time or in memory.
+// 3 times the plain page of its size, in time or in memory (times below 20 ms
+// and memory below 8 MB count as 20 ms and 8 MB).
 //
 // Usage: news_page_bench [largest-size-in-bytes [seconds-per-case]]
 // (defaults 2 MiB and 60 s; a case past its time or 4 GiB of address space
@@ -76,9 +77,10 @@ const std::vector<NamedShape>& Shapes()
             } },
         { "open formatting x blocks",
             [](std::size_t bytes) {
-                return Halves(
-                    bytes, [](std::size_t i) { return "<b id=" + Number(i) + ">"; },
-                    [](std::size_t) { return "<div>x</div>"; });
+                return "<p>"
+                    + Halves(
+                        bytes, [](std::size_t i) { return "<b id=" + Number(i) + ">"; },
+                        [](std::size_t) { return "<div>x</div>"; });
             } },
         { "formatting left in blocks x blocks",
             [](std::size_t bytes) {
@@ -89,7 +91,7 @@ const std::vector<NamedShape>& Shapes()
         // Within the depth the scan allows, so the parser itself meets them.
         { "120 open formatting x blocks",
             [](std::size_t bytes) {
-                std::string page;
+                std::string page = "<p>";
                 for (std::size_t i = 0; i < 120; ++i)
                     page += "<b id=" + Number(i) + ">";
                 return page + Repeat(bytes - std::min(bytes, page.size()), [](std::size_t) { return "<div>x</div>"; });
@@ -279,9 +281,9 @@ int main(int argc, char** argv)
             }
             if (&shape == &Shapes().front())
                 plain = figures;
-            // Memory compared above a floor of 8 MB, so a tiny page's noise
-            // is no ratio.
-            const double timeRatio = figures.TotalMs() / std::max(plain.TotalMs(), 1.0);
+            // Compared above a floor of 20 ms and 8 MB: below them nobody
+            // sees a difference, and a tiny page's noise is no ratio.
+            const double timeRatio = std::max(figures.TotalMs(), 20.0) / std::max(plain.TotalMs(), 20.0);
             const double memoryRatio
                 = static_cast<double>(std::max(figures.workKb, 8192L)) / static_cast<double>(std::max(plain.workKb, 8192L));
             const bool caseMet = timeRatio <= 3 && memoryRatio <= 3 && figures.peakKb <= 150 * 1024;
@@ -292,6 +294,7 @@ int main(int argc, char** argv)
                 caseMet ? "" : "MISSED");
         }
     }
-    std::printf("goal (each shape <= 3 x the plain page of its size, peak <= 150 MB): %s\n", met ? "met" : "MISSED");
+    std::printf("goal (each shape <= 3 x the plain page of its size above 20 ms and 8 MB, peak <= 150 MB): %s\n",
+        met ? "met" : "MISSED");
     return 0;
 }

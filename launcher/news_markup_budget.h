@@ -17,7 +17,7 @@ struct NewsMarkupBudget {
     // elements more than with its bytes. Counted are the page's start tags
     // and the elements the parser makes of its own: formatting elements it
     // opens again in each block.
-    std::size_t elementsAtLeast = 500;
+    std::size_t elementsAtLeast = 2'000;
     std::size_t bytesPerElement = 24;
     // Attributes, in all and in one tag.
     std::size_t attributes = 100'000;

@@ -59,6 +59,17 @@ bool IsFormatting(std::string_view name)
         { "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u" });
 }
 
+// The start tags that close a paragraph left open (a table does not: a page
+// without a doctype is read in quirks mode).
+bool ClosesParagraph(std::string_view name)
+{
+    return OneOf(name,
+        { "address", "article", "aside", "blockquote", "center", "details", "dialog", "dd", "dir", "div", "dl", "dt",
+            "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header",
+            "hgroup", "hr", "li", "listing", "main", "menu", "nav", "ol", "p", "plaintext", "pre", "section",
+            "summary", "ul", "xmp" });
+}
+
 // Elements whose text the parser reads as text alone, up to their end tag.
 bool IsRawText(std::string_view name)
 {
@@ -294,10 +305,7 @@ private:
         if (!foreign) {
             const auto blocks = [](const std::string& open) { return !IsInline(open) && !OneOf(open, { "address", "div", "p" }); };
             const auto tables = [](const std::string& open) { return OneOf(open, { "html", "table", "template" }); };
-            if (name == "p")
-                CloseTo([](const std::string& open) { return open == "p"; },
-                    [](const std::string& open) { return IsScopeBoundary(open) || open == "button"; });
-            else if (name == "li")
+            if (name == "li")
                 CloseTo([](const std::string& open) { return open == "li"; }, blocks);
             else if (name == "dd" || name == "dt")
                 CloseTo([](const std::string& open) { return open == "dd" || open == "dt"; }, blocks);
@@ -309,6 +317,11 @@ private:
                 CloseTo([](const std::string& open) { return OneOf(open, { "tbody", "thead", "tfoot" }); }, tables);
             else if ((name == "option" || name == "optgroup") && !open_.empty() && open_.back() == "option")
                 PopTo(open_.size() - 1);
+            // A block closes a paragraph left open, and the formatting
+            // elements in it.
+            if (ClosesParagraph(name))
+                CloseTo([](const std::string& open) { return open == "p"; },
+                    [](const std::string& open) { return IsScopeBoundary(open) || open == "button"; });
         }
         if (IsVoid(name))
             return;
