@@ -96,6 +96,17 @@ const std::vector<NamedShape>& Shapes()
                     page += "<b id=" + Number(i) + ">";
                 return page + Repeat(bytes - std::min(bytes, page.size()), [](std::size_t) { return "<div>x</div>"; });
             } },
+        // Behind an <svg> the scan sees foreign markup where the parser,
+        // at the first <div>, is back in HTML: the parser's own budget
+        // stops it.
+        { "100 open formatting behind <svg> x blocks",
+            [](std::size_t bytes) {
+                std::string page = "<p>";
+                for (std::size_t i = 0; i < 100; ++i)
+                    page += "<b id=" + Number(i) + ">";
+                page += "<svg>";
+                return page + Repeat(bytes - std::min(bytes, page.size()), [](std::size_t) { return "<div>x</div>"; });
+            } },
         { "100 formatting left in blocks x blocks",
             [](std::size_t bytes) {
                 std::string page;

@@ -133,7 +133,7 @@ const GumboVector* ChildrenOf(const GumboNode& node)
 
 // Writes the tree without recursion; false, with `out` half written, when
 // the tree is deeper or its markup longer than the budget allows.
-bool AppendTree(std::string& out, const GumboNode& root, const NewsMarkupBudget& budget)
+bool AppendTree(std::string& out, const GumboNode& root, const NewsMarkupBudget& budget, std::size_t markupBytes)
 {
     struct Open {
         const GumboVector* children;
@@ -144,7 +144,7 @@ bool AppendTree(std::string& out, const GumboNode& root, const NewsMarkupBudget&
     const std::size_t deepest = budget.depth + 3;
     std::vector<Open> open { { ChildrenOf(root), 0, std::string() } };
     while (!open.empty()) {
-        if (out.size() > budget.markupBytes)
+        if (out.size() > markupBytes)
             return false;
         Open& top = open.back();
         if (top.children == nullptr || top.next >= top.children->length) {
@@ -172,7 +172,7 @@ bool AppendTree(std::string& out, const GumboNode& root, const NewsMarkupBudget&
             break;
         }
     }
-    return out.size() <= budget.markupBytes;
+    return out.size() <= markupBytes;
 }
 
 // The page cut to at most `bytes`, not inside a character of UTF-8.
@@ -227,11 +227,11 @@ std::string PageForTextBrowser(std::string_view page)
     const char* const cutLine = kept.size() < page.size() ? kCutLine : "";
     if (!MarkupWithinBudget(kept, budget))
         return AsPlainText(page, budget);
-    NewsParserArena arena(budget.parserBytes, budget.parserTime);
+    NewsParserArena arena(budget.ParserBytesFor(kept.size()), budget.parserTime);
     const GumboOutput* parsed = ParseInArena(arena, kept);
     std::string shown;
     shown.reserve(kept.size() + 64);
-    if (parsed == nullptr || !AppendTree(shown, *parsed->document, budget))
+    if (parsed == nullptr || !AppendTree(shown, *parsed->document, budget, budget.MarkupBytesFor(kept.size())))
         return AsPlainText(page, budget);
     return shown + cutLine;
 }

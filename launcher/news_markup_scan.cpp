@@ -289,7 +289,7 @@ private:
     bool CountElements(std::size_t count = 1)
     {
         elements_ += count;
-        if (elements_ > budget_.elementsAtLeast + page_.size() / budget_.bytesPerElement)
+        if (elements_ > budget_.ElementsFor(page_.size()))
             within_ = false;
         return within_;
     }

@@ -625,6 +625,14 @@ const HostileCase kHostileNews[] = {
                 + Repeated(25'000, [](std::size_t) { return "<p>" + std::string(33, 'x') + "</p>"; });
         },
         true },
+    // Blocks behind foreign markup, where the parser is back in HTML: the
+    // parser's own memory budget stops it.
+    { "FormattingReopenedBehindForeignMarkup",
+        [] {
+            return "<p>" + Repeated(100, [](std::size_t i) { return "<b id=" + std::to_string(i) + ">"; }) + "<svg>"
+                + Repeated(40'000, [](std::size_t) { return std::string("<div>x</div>"); });
+        },
+        true },
     { "DeepNesting", [] { return Repeated(350'000, [](std::size_t) { return std::string("<span>"); }); }, true },
     { "DeepNestingThenStrayEndTags",
         [] {
