@@ -141,7 +141,8 @@ int main(int argc, char** argv)
     };
     const std::pair<const char*, std::string> newsPages[] = {
         { "news: 20,000 plain paragraphs (1 MB)",
-            repeated(20'000, [](std::size_t i) { return "<p>Paragraph " + std::to_string(i) + " of the news.</p>\n"; }) },
+            repeated(
+                20'000, [](std::size_t i) { return "<p>Paragraph " + std::to_string(i) + " of the news.</p>\n"; }) },
         { "news: <p>, 1,000 <b id=N>, 1,000 blocks (22 KB)",
             "<p>" + repeated(1000, [](std::size_t i) { return "<b id=" + std::to_string(i) + ">"; })
                 + repeated(1000, [](std::size_t) { return std::string("<div>x</div>"); }) },

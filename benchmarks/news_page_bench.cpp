@@ -295,8 +295,8 @@ int main(int argc, char** argv)
             // Compared above a floor of 20 ms and 8 MB: below them nobody
             // sees a difference, and a tiny page's noise is no ratio.
             const double timeRatio = std::max(figures.TotalMs(), 20.0) / std::max(plain.TotalMs(), 20.0);
-            const double memoryRatio
-                = static_cast<double>(std::max(figures.workKb, 8192L)) / static_cast<double>(std::max(plain.workKb, 8192L));
+            const double memoryRatio = static_cast<double>(std::max(figures.workKb, 8192L))
+                / static_cast<double>(std::max(plain.workKb, 8192L));
             const bool caseMet = timeRatio <= 3 && memoryRatio <= 3 && figures.peakKb <= 150 * 1024;
             met = met && caseMet;
             std::printf("%-36s %8zu %10.1f %9.1f %9.1f %9.1f %9.1f %9.1f %11zu  %4.1f %4.1f %s\n", shape.name,

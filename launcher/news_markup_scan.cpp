@@ -32,8 +32,8 @@ bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
 bool IsVoid(std::string_view name)
 {
     return OneOf(name,
-        { "area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image", "img", "input",
-            "keygen", "link", "meta", "param", "source", "track", "wbr" });
+        { "area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image", "img", "input", "keygen",
+            "link", "meta", "param", "source", "track", "wbr" });
 }
 
 // The elements whose end tag closes only a run of plain inline elements
@@ -43,20 +43,20 @@ bool IsInline(std::string_view name)
     return !OneOf(name,
         { "address", "applet", "area", "article", "aside", "base", "basefont", "bgsound", "blockquote", "body", "br",
             "button", "caption", "center", "col", "colgroup", "dd", "details", "dialog", "dir", "div", "dl", "dt",
-            "embed", "fieldset", "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2", "h3",
-            "h4", "h5", "h6", "head", "header", "hgroup", "hr", "html", "iframe", "img", "input", "isindex", "li",
-            "link", "listing", "main", "marquee", "menu", "meta", "nav", "noembed", "noframes", "noscript", "object",
-            "ol", "p", "param", "plaintext", "pre", "script", "section", "select", "source", "style", "summary",
-            "table", "tbody", "td", "template", "textarea", "tfoot", "th", "thead", "title", "tr", "track", "ul",
-            "wbr", "xmp", "svg", "math" });
+            "embed", "fieldset", "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4",
+            "h5", "h6", "head", "header", "hgroup", "hr", "html", "iframe", "img", "input", "isindex", "li", "link",
+            "listing", "main", "marquee", "menu", "meta", "nav", "noembed", "noframes", "noscript", "object", "ol", "p",
+            "param", "plaintext", "pre", "script", "section", "select", "source", "style", "summary", "table", "tbody",
+            "td", "template", "textarea", "tfoot", "th", "thead", "title", "tr", "track", "ul", "wbr", "xmp", "svg",
+            "math" });
 }
 
 // Formatting elements: closed by a block's end, the parser opens them again
 // in the next block.
 bool IsFormatting(std::string_view name)
 {
-    return OneOf(name,
-        { "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u" });
+    return OneOf(
+        name, { "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u" });
 }
 
 // The start tags that close a paragraph left open (a table does not: a page
@@ -66,8 +66,8 @@ bool ClosesParagraph(std::string_view name)
     return OneOf(name,
         { "address", "article", "aside", "blockquote", "center", "details", "dialog", "dd", "dir", "div", "dl", "dt",
             "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header",
-            "hgroup", "hr", "li", "listing", "main", "menu", "nav", "ol", "p", "plaintext", "pre", "section",
-            "summary", "ul", "xmp" });
+            "hgroup", "hr", "li", "listing", "main", "menu", "nav", "ol", "p", "plaintext", "pre", "section", "summary",
+            "ul", "xmp" });
 }
 
 // Elements whose text the parser reads as text alone, up to their end tag.
@@ -80,8 +80,7 @@ bool IsRawText(std::string_view name)
 bool IsScopeBoundary(std::string_view name)
 {
     return OneOf(name,
-        { "applet", "caption", "html", "marquee", "object", "table", "td", "template", "th", "svg", "math",
-            "select" });
+        { "applet", "caption", "html", "marquee", "object", "table", "td", "template", "th", "svg", "math", "select" });
 }
 
 class TagScan {
@@ -224,19 +223,16 @@ private:
 
     bool InForeignContent() const
     {
-        return std::any_of(open_.begin(), open_.end(), [](const std::string& name) { return name == "svg" || name == "math"; });
+        return std::any_of(
+            open_.begin(), open_.end(), [](const std::string& name) { return name == "svg" || name == "math"; });
     }
 
-    bool InSelect() const
-    {
-        return std::find(open_.begin(), open_.end(), "select") != open_.end();
-    }
+    bool InSelect() const { return std::find(open_.begin(), open_.end(), "select") != open_.end(); }
 
     // Closes elements from the top down to the nearest one in `group`,
     // looking no further than an element that `stops`; nothing when none is
     // found.
-    template <typename Group, typename Stops>
-    void CloseTo(Group inGroup, Stops stops)
+    template <typename Group, typename Stops> void CloseTo(Group inGroup, Stops stops)
     {
         for (std::size_t i = open_.size(); i-- > 0;) {
             if (inGroup(open_[i])) {
@@ -303,7 +299,9 @@ private:
         const bool foreign = InForeignContent();
         // The start tags that close an element of their kind left open.
         if (!foreign) {
-            const auto blocks = [](const std::string& open) { return !IsInline(open) && !OneOf(open, { "address", "div", "p" }); };
+            const auto blocks = [](const std::string& open) {
+                return !IsInline(open) && !OneOf(open, { "address", "div", "p" });
+            };
             const auto tables = [](const std::string& open) { return OneOf(open, { "html", "table", "template" }); };
             if (name == "li")
                 CloseTo([](const std::string& open) { return open == "li"; }, blocks);

@@ -504,12 +504,12 @@ TEST_F(NewsPageTest, ReadsRealPagesAsMarkupAndHostileOnesAsText)
         return Repeated(count, [&piece](std::size_t) { return piece; });
     };
     const Case cases[] = {
-        { "tables 20 deep, cells and rows left open", times(20, "<table><tr><td>a<td>b<tr><td>") + "end", false,
-            false, "end" },
+        { "tables 20 deep, cells and rows left open", times(20, "<table><tr><td>a<td>b<tr><td>") + "end", false, false,
+            "end" },
         { "lists 30 deep, items left open", times(30, "<ul><li>item<li>") + "end", false, false, "end" },
         { "300 paragraphs, each with the same font left open",
-            Repeated(300, [](std::size_t i) { return "<p><font face=Arial>Line " + std::to_string(i); }) + "end",
-            false, false, "end" },
+            Repeated(300, [](std::size_t i) { return "<p><font face=Arial>Line " + std::to_string(i); }) + "end", false,
+            false, "end" },
         { "a plain page longer than is shown",
             Repeated(40'000, [](std::size_t i) { return "<p>Paragraph " + std::to_string(i) + " of the news</p>"; })
                 + "end",
@@ -569,8 +569,8 @@ TEST_F(FeaturesTest, DISABLED_NewsReadsNoPictureThePageNames)
 testsupport::ChildResult RunCappedChildTest(const std::string& test)
 {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> command = { "timeout", "--signal=KILL", "180", self, "--gtest_filter=" + test,
-        "--gtest_also_run_disabled_tests" };
+    std::vector<std::string> command
+        = { "timeout", "--signal=KILL", "180", self, "--gtest_filter=" + test, "--gtest_also_run_disabled_tests" };
 #if defined(__SANITIZE_ADDRESS__)
     // The address sanitizer reserves far more address space than any cap; its
     // own limits stand in: no single block, and no more memory in all, than
@@ -662,8 +662,8 @@ TEST_P(HostileNewsInChild, DISABLED_IsShownAsText)
     EXPECT_EQ(text.contains("The rest of this page is not shown"), GetParam().cut);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Launcher, HostileNewsInChild, ::testing::ValuesIn(kHostileNews), [](const auto& testInfo) { return testInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(Launcher, HostileNewsInChild, ::testing::ValuesIn(kHostileNews),
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 class HostileNews : public ::testing::TestWithParam<HostileCase> { };
 
