@@ -510,10 +510,8 @@ TEST_F(NewsPageTest, ReadsRealPagesAsMarkupAndHostileOnesAsText)
         { "300 paragraphs, each with the same font left open",
             Repeated(300, [](std::size_t i) { return "<p><font face=Arial>Line " + std::to_string(i); }) + "end", false,
             false, "end" },
-        { "a plain page longer than is shown",
-            Repeated(40'000, [](std::size_t i) { return "<p>Paragraph " + std::to_string(i) + " of the news</p>"; })
-                + "end",
-            false, true, "Paragraph 0 of the news" },
+        { "a page of text longer than is shown", "<p>First words. " + times(120'000, "news text "), false, true,
+            "First words. news text news text" },
         { "elements 200 deep", times(200, "<span>") + "end", true, false, "<span><span>" },
         { "formatting elements 200 deep in a paragraph, then blocks",
             "<p>" + Repeated(200, [](std::size_t i) { return "<b id=" + std::to_string(i) + ">"; })
