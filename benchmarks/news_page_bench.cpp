@@ -268,13 +268,13 @@ int main(int argc, char** argv)
             sizes.push_back(size);
 
     std::printf("news page: rewrite + setHtml + layout at 400 px; peak = the process's peak resident memory\n");
-    std::printf("%-36s %8s %10s %9s %9s %9s %9s %9s %11s  %s\n", "shape", "KiB", "rewrite", "setHtml", "layout",
+    std::printf("%-42s %8s %10s %9s %9s %9s %9s %9s %11s  %s\n", "shape", "KiB", "rewrite", "setHtml", "layout",
         "total ms", "peak MB", "work MB", "markup KiB", "x plain (time, work memory)");
     {
         Figures empty;
         std::string failure;
         if (RunCase(std::string(), seconds, empty, failure))
-            std::printf("%-36s %8d %10.1f %9.1f %9.1f %9.1f %9.1f %9.1f %11zu\n", "empty page", 0, empty.rewriteMs,
+            std::printf("%-42s %8d %10.1f %9.1f %9.1f %9.1f %9.1f %9.1f %11zu\n", "empty page", 0, empty.rewriteMs,
                 empty.readMs, empty.layoutMs, empty.TotalMs(), Mb(empty.peakKb), Mb(empty.workKb),
                 empty.markupBytes / 1024);
     }
@@ -286,7 +286,7 @@ int main(int argc, char** argv)
             Figures figures;
             std::string failure;
             if (!RunCase(page, seconds, figures, failure)) {
-                std::printf("%-36s %8zu  %s\n", shape.name, page.size() / 1024, failure.c_str());
+                std::printf("%-42s %8zu  %s\n", shape.name, page.size() / 1024, failure.c_str());
                 met = false;
                 continue;
             }
@@ -299,7 +299,7 @@ int main(int argc, char** argv)
                 / static_cast<double>(std::max(plain.workKb, 8192L));
             const bool caseMet = timeRatio <= 3 && memoryRatio <= 3 && figures.peakKb <= 150 * 1024;
             met = met && caseMet;
-            std::printf("%-36s %8zu %10.1f %9.1f %9.1f %9.1f %9.1f %9.1f %11zu  %4.1f %4.1f %s\n", shape.name,
+            std::printf("%-42s %8zu %10.1f %9.1f %9.1f %9.1f %9.1f %9.1f %11zu  %4.1f %4.1f %s\n", shape.name,
                 page.size() / 1024, figures.rewriteMs, figures.readMs, figures.layoutMs, figures.TotalMs(),
                 Mb(figures.peakKb), Mb(figures.workKb), figures.markupBytes / 1024, timeRatio, memoryRatio,
                 caseMet ? "" : "MISSED");
