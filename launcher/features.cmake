@@ -7,6 +7,8 @@ add_library(launcher_features_core STATIC
   game_language.cpp
   links.cpp
   news_markup.cpp
+  news_markup_scan.cpp
+  news_parser_arena.cpp
   news_page.cpp
   update_check.cpp
 )

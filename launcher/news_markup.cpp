@@ -1,18 +1,22 @@
 #include "launcher/news_page.h"
 
+#include "launcher/news_markup_budget.h"
+#include "launcher/news_markup_scan.h"
+#include "launcher/news_parser_arena.h"
 #include "platform/concat.h"
 
 #include <gumbo.h>
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace launcher {
 namespace {
+
+constexpr const char* kCutLine = "<p><i>The rest of this page is not shown: it is too long.</i></p>";
 
 // A name the text browser reads as the parser did: letters, digits and the
 // few marks names use. Any other character (a vertical tab, a quote) the
@@ -127,17 +131,21 @@ const GumboVector* ChildrenOf(const GumboNode& node)
     return nullptr;
 }
 
-// Writes the tree without recursion: a page may nest elements many
-// thousands deep.
-void AppendTree(std::string& out, const GumboNode& root)
+// Writes the tree without recursion; false, with `out` half written, when
+// the tree is deeper or its markup longer than the budget allows.
+bool AppendTree(std::string& out, const GumboNode& root, const NewsMarkupBudget& budget, std::size_t markupBytes)
 {
     struct Open {
         const GumboVector* children;
         unsigned int next;
         std::string endTag;
     };
+    // The document, <html> and <body> above the page's own elements.
+    const std::size_t deepest = budget.depth + 3;
     std::vector<Open> open { { ChildrenOf(root), 0, std::string() } };
     while (!open.empty()) {
+        if (out.size() > markupBytes)
+            return false;
         Open& top = open.back();
         if (top.children == nullptr || top.next >= top.children->length) {
             out += top.endTag;
@@ -148,8 +156,11 @@ void AppendTree(std::string& out, const GumboNode& root)
         switch (node.type) {
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE:
-            if (std::optional<std::string> endTag = AppendStartTag(out, node.v.element))
+            if (std::optional<std::string> endTag = AppendStartTag(out, node.v.element)) {
+                if (open.size() >= deepest)
+                    return false;
                 open.push_back({ ChildrenOf(node), 0, std::move(*endTag) });
+            }
             break;
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_CDATA:
@@ -161,24 +172,68 @@ void AppendTree(std::string& out, const GumboNode& root)
             break;
         }
     }
+    return out.size() <= markupBytes;
+}
+
+// The page cut to at most `bytes`, not inside a character of UTF-8.
+std::string_view CutAt(std::string_view page, std::size_t bytes)
+{
+    if (page.size() <= bytes)
+        return page;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(page[end]) & 0xC0) == 0x80)
+        --end;
+    return page.substr(0, end);
+}
+
+// The page's bytes as text, markup and all, after a line saying why: at
+// most the budget's first bytes, in short paragraphs, so a page of one long
+// word costs the text browser no more than any other.
+std::string AsPlainText(std::string_view page, const NewsMarkupBudget& budget)
+{
+    constexpr std::size_t kLongestLine = 160;
+    const std::string_view kept = CutAt(page, budget.plainTextBytes);
+    std::string shown = "<p><i>This page is shown as text: it holds more markup than the news window reads.</i></p>";
+    for (std::size_t at = 0; at < kept.size();) {
+        std::string_view line = kept.substr(at, kept.find('\n', at) - at);
+        if (line.size() > kLongestLine) {
+            line = CutAt(line, kLongestLine);
+            const std::size_t blank = line.rfind(' ');
+            if (blank != std::string_view::npos && blank > kLongestLine / 2)
+                line = line.substr(0, blank + 1);
+            else if (line.empty()) // no character starts here: bytes that are no UTF-8
+                line = kept.substr(at, 1);
+            at += line.size();
+        } else {
+            at += line.size() + 1;
+        }
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        shown += "<p>";
+        AppendEscaped(shown, line, false);
+        shown += "</p>";
+    }
+    if (kept.size() < page.size())
+        shown += kCutLine;
+    return shown;
 }
 
 } // namespace
 
 std::string PageForTextBrowser(std::string_view page)
 {
-    // Parse errors are not kept: each would hold a copy of the open
-    // elements, which a deeply nested page makes quadratic in its size.
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
-    const std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> parsed(
-        gumbo_parse_with_options(&options, page.data(), page.size()),
-        [](GumboOutput* output) { gumbo_destroy_output(&kGumboDefaultOptions, output); });
+    const NewsMarkupBudget& budget = kNewsMarkupBudget;
+    const std::string_view kept = CutAt(page, budget.pageBytes);
+    const char* const cutLine = kept.size() < page.size() ? kCutLine : "";
+    if (!MarkupWithinBudget(kept, budget))
+        return AsPlainText(page, budget);
+    NewsParserArena arena(budget.ParserBytesFor(kept.size()), budget.parserTime);
+    const GumboOutput* parsed = ParseInArena(arena, kept);
     std::string shown;
-    shown.reserve(page.size() + 64);
-    if (parsed)
-        AppendTree(shown, *parsed->document);
-    return shown;
+    shown.reserve(kept.size() + 64);
+    if (parsed == nullptr || !AppendTree(shown, *parsed->document, budget, budget.MarkupBytesFor(kept.size())))
+        return AsPlainText(page, budget);
+    return shown + cutLine;
 }
 
 } // namespace launcher

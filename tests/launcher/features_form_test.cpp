@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -479,6 +480,60 @@ TEST_F(NewsPageTest, ShowsWhatAWebBrowserShowsWithoutLinksAndScripts)
     }
 }
 
+std::string Repeated(std::size_t times, const std::function<std::string(std::size_t)>& piece)
+{
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece(i);
+    return text;
+}
+
+// Real pages, sloppy ones too, are read as markup; markup that would cost
+// the parser or the text browser far more than its size is shown as text,
+// and a page too long is cut with a line saying so.
+TEST_F(NewsPageTest, ReadsRealPagesAsMarkupAndHostileOnesAsText)
+{
+    struct Case {
+        const char* name;
+        std::string page;
+        bool asText;
+        bool cut;
+        const char* shown;
+    };
+    const auto times = [](std::size_t count, const std::string& piece) {
+        return Repeated(count, [&piece](std::size_t) { return piece; });
+    };
+    const Case cases[] = {
+        { "tables 20 deep, cells and rows left open", times(20, "<table><tr><td>a<td>b<tr><td>") + "end", false, false,
+            "end" },
+        { "lists 30 deep, items left open", times(30, "<ul><li>item<li>") + "end", false, false, "end" },
+        { "300 paragraphs, each with the same font left open",
+            Repeated(300, [](std::size_t i) { return "<p><font face=Arial>Line " + std::to_string(i); }) + "end", false,
+            false, "end" },
+        { "a page of text longer than is shown", "<p>First words. " + times(120'000, "news text "), false, true,
+            "First words. news text news text" },
+        { "elements 200 deep", times(200, "<span>") + "end", true, false, "<span><span>" },
+        { "formatting elements 200 deep in a paragraph, then blocks",
+            "<p>" + Repeated(200, [](std::size_t i) { return "<b id=" + std::to_string(i) + ">"; })
+                + times(100, "<div>x</div>"),
+            true, false, "<b id=0><b id=1>" },
+        { "200 formatting elements closed by their blocks, reopened in each",
+            Repeated(200, [](std::size_t i) { return "<div><i class=c" + std::to_string(i) + "></div>"; }) + "end",
+            true, false, "<div><i class=c0>" },
+        { "a tag of 200 attributes", "<p" + Repeated(200, [](std::size_t i) { return " a" + std::to_string(i); }) + ">",
+            true, false, "<p a0 a1" },
+        { "6,000 elements in 48 KB", times(6'000, "<i>x</i>"), true, false, "<i>x</i><i>x</i>" },
+        { "a deep page longer than is shown", times(200'000, "<span>"), true, true, "<span><span>" },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.name);
+        const std::string shown = Shown(run.page);
+        EXPECT_EQ(shown.starts_with("This page is shown as text"), run.asText) << shown.substr(0, 200);
+        EXPECT_EQ(shown.find("The rest of this page is not shown") != std::string::npos, run.cut);
+        EXPECT_NE(shown.find(run.shown), std::string::npos) << shown.substr(0, 200);
+    }
+}
+
 // Pictures the page names, a local device, a file beside the page (a red
 // picture there) and a picture elsewhere on the machine: none is read. Run
 // only by the test below, under a memory cap, in a process of its own.
@@ -506,11 +561,14 @@ TEST_F(FeaturesTest, DISABLED_NewsReadsNoPictureThePageNames)
     EXPECT_EQ(server_.Requests().size(), 3u);
 }
 
-TEST(NewsMemory, PicturesNamingLocalFilesAreNotRead)
+// Runs one disabled test of this program in a child process under a memory
+// cap, and within a deadline far beyond what the test takes, so that a
+// blow-up of memory or time fails soon instead of holding the machine.
+testsupport::ChildResult RunCappedChildTest(const std::string& test)
 {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::vector<std::string> command = { self, "--gtest_filter=FeaturesTest.DISABLED_NewsReadsNoPictureThePageNames",
-        "--gtest_also_run_disabled_tests" };
+    std::vector<std::string> command
+        = { "timeout", "--signal=KILL", "180", self, "--gtest_filter=" + test, "--gtest_also_run_disabled_tests" };
 #if defined(__SANITIZE_ADDRESS__)
     // The address sanitizer reserves far more address space than any cap; its
     // own limits stand in: no single block, and no more memory in all, than
@@ -522,12 +580,101 @@ TEST(NewsMemory, PicturesNamingLocalFilesAreNotRead)
 #else
     // 1 GiB of address space: the window needs a fraction, /dev/zero read
     // to its end needs all there is.
-    command.insert(command.begin(), { "prlimit", "--as=1073741824", "--" });
+    command.insert(command.begin() + 3, { "prlimit", "--as=1073741824", "--" });
 #endif
-    const auto child = testsupport::RunChild(command);
+    return testsupport::RunChild(command);
+}
+
+TEST(NewsMemory, PicturesNamingLocalFilesAreNotRead)
+{
+    const auto child = RunCappedChildTest("FeaturesTest.DISABLED_NewsReadsNoPictureThePageNames");
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }
+
+// Hostile news pages, small beside what they would cost the parser or the
+// text browser: the news window shows each as text, within the memory cap
+// and soon.
+struct HostileCase {
+    const char* name;
+    std::string (*news)();
+    bool cut; // longer than what is shown of a page as text
+};
+
+void PrintTo(const HostileCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const HostileCase kHostileNews[] = {
+    // 22 KB: every block closes the paragraph and the thousand formatting
+    // elements left open in it, and reopens them all.
+    { "FormattingOpenInEveryBlock",
+        [] {
+            return "<p>" + Repeated(1000, [](std::size_t i) { return "<b id=" + std::to_string(i) + ">"; })
+                + Repeated(1000, [](std::size_t) { return std::string("<div>x</div>"); });
+        },
+        false },
+    // A hundred formatting elements closed by their blocks, each reopened
+    // in every one of 25,000 blocks of plain length.
+    { "FormattingLeftInEveryBlock",
+        [] {
+            return Repeated(100, [](std::size_t i) { return "<div><b id=" + std::to_string(i) + "></div>"; })
+                + Repeated(25'000, [](std::size_t) { return "<p>" + std::string(33, 'x') + "</p>"; });
+        },
+        true },
+    // Blocks behind foreign markup, where the parser is back in HTML: the
+    // parser's own memory budget stops it.
+    { "FormattingReopenedBehindForeignMarkup",
+        [] {
+            return "<p>" + Repeated(100, [](std::size_t i) { return "<b id=" + std::to_string(i) + ">"; }) + "<svg>"
+                + Repeated(40'000, [](std::size_t) { return std::string("<div>x</div>"); });
+        },
+        true },
+    { "DeepNesting", [] { return Repeated(350'000, [](std::size_t) { return std::string("<span>"); }); }, true },
+    { "DeepNestingThenStrayEndTags",
+        [] {
+            return Repeated(40'000, [](std::size_t) { return std::string("<span>"); })
+                + Repeated(190'000, [](std::size_t) { return std::string("</x>"); });
+        },
+        true },
+    { "AttributesOfOneTag",
+        [] { return "<p" + Repeated(250'000, [](std::size_t i) { return " a" + std::to_string(i); }) + ">x</p>"; },
+        true },
+};
+
+class HostileNewsInChild : public FeaturesTest, public ::testing::WithParamInterface<HostileCase> { };
+
+// Run only by the test below, under its cap, in a process of its own.
+TEST_P(HostileNewsInChild, DISABLED_IsShownAsText)
+{
+    ServeAll();
+    server_.Serve(kGermanPath, 200, GetParam().news());
+    launcher::TNews window(mainWindow_.get(), app_.path(), "1.1.7.0");
+    window.show();
+    QApplication::processEvents();
+    window.Browser->document()->size(); // lays the page out
+    const QString text = window.Browser->toPlainText();
+    EXPECT_TRUE(text.startsWith("This page is shown as text")) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains("Deine Version: 1.1.7.0 | Server: 1.1.8.0"));
+    EXPECT_EQ(text.contains("The rest of this page is not shown"), GetParam().cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launcher, HostileNewsInChild, ::testing::ValuesIn(kHostileNews),
+    [](const auto& testInfo) { return testInfo.param.name; });
+
+class HostileNews : public ::testing::TestWithParam<HostileCase> { };
+
+TEST_P(HostileNews, IsShownAsTextWithinTheMemoryCap)
+{
+    const auto child
+        = RunCappedChildTest(std::string("Launcher/HostileNewsInChild.DISABLED_IsShownAsText/") + GetParam().name);
+    EXPECT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launcher, HostileNews, ::testing::ValuesIn(kHostileNews), [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST_F(FeaturesTest, UnwritablePageFileStillShowsThePage)
 {
