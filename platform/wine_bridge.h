@@ -15,6 +15,12 @@
 // The bridge is looked for beside the running program
 // (platform::ExecutableFolder()); the environment variable
 // HARBINET_WINE_BRIDGE, when set and not empty, names it instead (tests).
+//
+// Wine may turn the bridge away for a passing reason: its server for the
+// prefix shuts down the moment the prefix's last program ends, and a program
+// that joins it in that moment is not run. Nothing has happened then, and
+// each call below runs the bridge again (three runs at most) before it
+// gives up.
 namespace platform::wine {
 
 // DDE poke with CF_TEXT: connects to service and topic, sends text with its
@@ -46,7 +52,8 @@ public:
     int EndedDescriptor() const;
 
     // The bridge's answer: the started process's id as Wine numbers it
-    // (positive), or -1. Waits for the bridge when it still runs.
+    // (positive), or -1. Waits for the bridge when it still runs, and for
+    // its next run when Wine turned it away.
     int Answer();
 
     // What the start holds; known only to the bridge's own code.
