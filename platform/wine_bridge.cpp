@@ -36,8 +36,29 @@ constexpr const char* kBridgeVariable = "HARBINET_WINE_BRIDGE";
 // is stuck and is ended.
 constexpr auto kBridgeTimeout = std::chrono::seconds(30);
 
-// The bridge's exit statuses (platform/wine_bridge/bridge_main.cpp).
+// The bridge's exit statuses (platform/wine_bridge/bridge_main.cpp): done,
+// its own failures, and Wine's server shutting down under it.
 constexpr int kBridgeDone = 0;
+constexpr int kBridgeFirstFailure = 10;
+constexpr int kBridgeLastFailure = 14;
+constexpr int kBridgeSessionEnding = 15;
+
+// Runs of the bridge in all when Wine turns it away for a passing reason.
+constexpr int kBridgeAttempts = 3;
+
+// True when the bridge ended without an answer of its own because Wine did
+// not let it run: a program joining a prefix's Wine server in the instant
+// that server shuts down (its last program just ended) has its connection
+// reset, and Wine ends it with a small status of Wine's own; or it is let in
+// and every process it starts is refused. Nothing was started then, and a
+// new run starts a new server. A bridge ended by a signal or killed as stuck
+// (-1) is not run again.
+bool TurnedAwayByWine(int status)
+{
+    if (status < 0 || status == kBridgeDone)
+        return false;
+    return status == kBridgeSessionEnding || status < kBridgeFirstFailure || status > kBridgeLastFailure;
+}
 
 std::filesystem::path BridgePath()
 {
@@ -86,6 +107,8 @@ void ReadAvailable(int fd, std::string& output)
 // that becomes readable when it ends (a pidfd; -1 where the kernel has none
 // or a sandbox refuses it).
 struct PendingStart::State {
+    std::vector<std::string> arguments; // the bridge's, for another run
+    int runs = 1;                       // this one among them
     pid_t pid = 0;
     UniqueFd output;
     UniqueFd ended;
@@ -172,8 +195,8 @@ std::variant<std::unique_ptr<PendingStart::State>, BeginFailure> SpawnBridge(std
     UniqueFd input(fds[1]);
 
     std::vector<std::string> argvTexts = { "wine", bridge.string() };
-    argvTexts.insert(
-        argvTexts.end(), std::make_move_iterator(arguments.begin()), std::make_move_iterator(arguments.end()));
+    argvTexts.insert(argvTexts.end(), arguments.begin(), arguments.end());
+    state->arguments = std::move(arguments);
     std::vector<char*> argv;
     for (auto& text : argvTexts) {
         argv.push_back(text.data());
@@ -211,17 +234,26 @@ std::variant<std::unique_ptr<PendingStart::State>, BeginFailure> SpawnBridge(std
     return state;
 }
 
-// Runs the bridge and waits until it has ended, at most kBridgeTimeout: a
-// bridge that takes longer is stuck and is ended. Its exit status, -1 for
-// none.
-int RunBridge(std::vector<std::string> arguments, std::string& output)
+// Runs the bridge and waits until it has ended, at most kBridgeTimeout in
+// all: a bridge that takes longer is stuck and is ended. A run that Wine
+// turned away is made again. The last run's exit status, -1 for none.
+int RunBridge(const std::vector<std::string>& arguments, std::string& output)
 {
-    auto spawned = SpawnBridge(std::move(arguments));
-    auto* run = std::get_if<std::unique_ptr<PendingStart::State>>(&spawned);
-    if (run == nullptr) {
-        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + kBridgeTimeout;
+    int status = -1;
+    for (int attempt = 0; attempt < kBridgeAttempts; ++attempt) {
+        auto spawned = SpawnBridge(arguments);
+        auto* run = std::get_if<std::unique_ptr<PendingStart::State>>(&spawned);
+        if (run == nullptr) {
+            return -1;
+        }
+        output.clear();
+        status = (*run)->Wait(deadline, output);
+        if (!TurnedAwayByWine(status)) {
+            break;
+        }
     }
-    return (*run)->Wait(std::chrono::steady_clock::now() + kBridgeTimeout, output);
+    return status;
 }
 
 // A program the bridge can start: an absolute path to a regular file.
@@ -288,8 +320,29 @@ int PendingStart::Answer()
         return -1;
     }
     std::string output = std::exchange(state_->written, std::string());
-    const int status = state_->Wait(std::nullopt, output);
+    int status = state_->Wait(std::nullopt, output);
+    while (TurnedAwayByWine(status) && RunAgain()) {
+        output.clear();
+        status = state_->Wait(std::nullopt, output);
+    }
     return StartedId(status, output);
+}
+
+// A run that Wine turned away is made again, up to kBridgeAttempts runs in
+// all; false when no further run could be made.
+bool PendingStart::RunAgain()
+{
+    if (state_->runs >= kBridgeAttempts) {
+        return false;
+    }
+    auto spawned = SpawnBridge(state_->arguments);
+    auto* run = std::get_if<std::unique_ptr<State>>(&spawned);
+    if (run == nullptr) {
+        return false;
+    }
+    (*run)->runs = state_->runs + 1;
+    state_ = std::move(*run);
+    return true;
 }
 
 std::optional<int> PendingStart::AnswerIfEnded()
@@ -298,7 +351,7 @@ std::optional<int> PendingStart::AnswerIfEnded()
         return -1;
     }
     const std::optional<int> status = state_->Poll();
-    if (!status) {
+    if (!status || (TurnedAwayByWine(*status) && RunAgain())) {
         return std::nullopt;
     }
     return StartedId(*status, std::exchange(state_->written, std::string()));

@@ -17,6 +17,12 @@
 // The bridge is looked for beside the running program
 // (platform::ExecutableFolder()); the environment variable
 // HARBINET_WINE_BRIDGE, when set and not empty, names it instead (tests).
+//
+// Wine may turn the bridge away for a passing reason: its server for the
+// prefix shuts down the moment the prefix's last program ends, and a program
+// that joins it in that moment is not run. Nothing has happened then, and
+// each call below runs the bridge again (three runs at most) before it
+// gives up.
 namespace platform::wine {
 
 // DDE poke with CF_TEXT: connects to service and topic, sends text with its
@@ -64,11 +70,13 @@ public:
     int EndedDescriptor() const;
 
     // The bridge's answer: the started process's id as Wine numbers it
-    // (positive), or -1. Waits for the bridge when it still runs.
+    // (positive), or -1. Waits for the bridge when it still runs, and for
+    // its next run when Wine turned it away.
     int Answer();
 
     // The answer as Answer() gives it once the bridge has ended; none, at
-    // once, while it still runs.
+    // once, while it still runs, and when Wine turned it away and it runs
+    // again (EndedDescriptor() then names the new run's end).
     std::optional<int> AnswerIfEnded();
 
     // What the start holds; known only to the bridge's own code.
@@ -76,6 +84,7 @@ public:
 
 private:
     explicit PendingStart(std::unique_ptr<State> state);
+    bool RunAgain();
     std::unique_ptr<State> state_;
     friend std::variant<PendingStart, BeginFailure> BeginStartAsSpawned(
         const std::filesystem::path&, const std::string&, const std::vector<std::string>&);

@@ -14,35 +14,48 @@ namespace {
 // comes this much late at most, a wait no user notices beside Wine's own.
 constexpr std::chrono::milliseconds kLookInterval(100);
 
-} // namespace
+using Done = std::shared_ptr<std::function<void(int)>>;
+using Pending = std::shared_ptr<wine::PendingStart>;
 
-void WhenAnswered(QObject* owner, wine::PendingStart start, std::function<void(int)> done)
+// Watches the bridge's current run. A run that Wine turned away is made
+// again by the start itself, and the new run is watched in its turn.
+void Watch(QObject* owner, const Pending& pending, const Done& done)
 {
-    const int ended = start.EndedDescriptor();
-    auto pending = std::make_shared<wine::PendingStart>(std::move(start));
+    const int ended = pending->EndedDescriptor();
     if (ended < 0) {
         // No descriptor to watch (a kernel or a sandbox that refuses
         // pidfd_open): the bridge is looked at on a timer instead, never
         // waited for, so the window answers meanwhile all the same.
         auto* timer = new QTimer(owner);
         timer->setInterval(kLookInterval);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, pending, done = std::move(done)] {
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, pending, done] {
             const std::optional<int> answer = pending->AnswerIfEnded();
             if (!answer)
                 return;
             timer->stop();
             timer->deleteLater();
-            done(*answer);
+            (*done)(*answer);
         });
         timer->start();
         return;
     }
     auto* notifier = new QSocketNotifier(ended, QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pending, done = std::move(done)] {
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [owner, notifier, pending, done] {
         notifier->setEnabled(false);
         notifier->deleteLater();
-        done(pending->Answer());
+        if (const std::optional<int> answer = pending->AnswerIfEnded())
+            (*done)(*answer);
+        else
+            Watch(owner, pending, done);
     });
+}
+
+} // namespace
+
+void WhenAnswered(QObject* owner, wine::PendingStart start, std::function<void(int)> done)
+{
+    Watch(owner, std::make_shared<wine::PendingStart>(std::move(start)),
+        std::make_shared<std::function<void(int)>>(std::move(done)));
 }
 
 } // namespace platform::forms

@@ -27,14 +27,18 @@
 
 namespace {
 
-// Kept in step with the client (platform/wine_bridge.cpp).
+// Kept in step with the client (platform/wine_bridge.cpp). The failures
+// start at 10: Wine ends a program it could not run with small statuses of
+// its own (1 when its server refused the connection), and the client must
+// tell those from the bridge's answers.
 enum BridgeStatus {
     kDone = 0,
-    kUsage = 1,
-    kNoConversation = 2, // no server answers the service and topic
-    kRefused = 3, // the server did not acknowledge the poke in time
-    kStartFailed = 4,
-    kDdeUnavailable = 5,
+    kUsage = 10,
+    kNoConversation = 11, // no server answers the service and topic
+    kRefused = 12, // the server did not acknowledge the poke in time
+    kStartFailed = 13,
+    kDdeUnavailable = 14,
+    kSessionEnding = 15, // Wine's server is shutting down: nothing was started
 };
 
 // Long enough for a busy IRC client; a poke is a single short message.
@@ -82,7 +86,9 @@ int Launch(const std::string& program, std::wstring commandLine)
     PROCESS_INFORMATION started {};
     if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
             &started)) {
-        return kStartFailed;
+        // The prefix's last program ended just before we joined its
+        // server, which then refuses every new process while it shuts down.
+        return GetLastError() == ERROR_SHUTDOWN_IN_PROGRESS ? kSessionEnding : kStartFailed;
     }
     std::printf("%lu\n", static_cast<unsigned long>(started.dwProcessId));
     std::fflush(stdout);

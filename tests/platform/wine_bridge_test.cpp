@@ -222,6 +222,80 @@ TEST_F(WineBridgeTest, ProgramPathMayHoldBlanksAndLettersBeyondAscii)
     EXPECT_EQ(record->commandLine, "Vennick.exe \"x\"");
 }
 
+// A `wine` first on PATH that turns away its first runs as Wine does when
+// the prefix's server resets the connection while shutting down (status 1,
+// nothing run), then hands over to the real one.
+class WineThatTurnsAway {
+public:
+    WineThatTurnsAway(const fs::path& folder, int refusals)
+        : count_(folder / "turned-away")
+    {
+        fs::create_directories(folder);
+        const fs::path script = folder / "wine";
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << "n=$(cat '" << count_.string() << "' 2>/dev/null || echo 0)\n"
+                              << "if [ \"$n\" -lt " << refusals << " ]; then\n"
+                              << "  echo $((n + 1)) > '" << count_.string() << "'\n"
+                              << "  echo 'wine client error:0: recvmsg: Connection reset by peer' >&2\n"
+                              << "  exit 1\n"
+                              << "fi\n"
+                              << "PATH=${PATH#*:} exec wine \"$@\"\n";
+        fs::permissions(script, fs::perms::owner_all);
+        path_.emplace("PATH", folder.string() + ":" + std::getenv("PATH"));
+    }
+
+    int TurnedAway() const
+    {
+        std::ifstream file(count_);
+        int n = 0;
+        file >> n;
+        return n;
+    }
+
+private:
+    fs::path count_;
+    std::optional<testsupport::ScopedEnv> path_;
+};
+
+TEST_F(WineBridgeTest, StartThatWineTurnsAwayIsMadeAgain)
+{
+    struct Case {
+        const char* name;
+        int refusals;
+        bool started;
+    };
+    const ScopedFolder inFolder(folder_);
+    for (const Case& c : { Case { "once", 1, true }, Case { "twice", 2, true }, Case { "always", 100, false } }) {
+        SCOPED_TRACE(c.name);
+        for (const bool pending : { false, true }) {
+            const fs::path folder = folder_ / (std::string(c.name) + (pending ? "-pending" : "-waited"));
+            const WineThatTurnsAway wine(folder / "bin", c.refusals);
+            const fs::path echo = folder / "echo.txt";
+            const testsupport::ScopedEnv echoFile("HARBINET_ECHO_FILE", echo.string());
+            int id = -1;
+            if (pending) {
+                auto start = platform::wine::BeginStartAsSpawned(COMMAND_LINE_ECHO_PATH, "Vennick.exe", { "-x" });
+                ASSERT_TRUE(start);
+                id = start->Answer();
+            } else {
+                id = platform::wine::StartWithCommandLine(COMMAND_LINE_ECHO_PATH, "Vennick.exe -x");
+            }
+            if (!c.started) {
+                EXPECT_EQ(id, -1);
+                EXPECT_EQ(wine.TurnedAway(), 3); // gives up, and does not go on for ever
+                EXPECT_FALSE(fs::exists(echo));
+                continue;
+            }
+            ASSERT_GT(id, 0) << pending;
+            EXPECT_EQ(wine.TurnedAway(), c.refusals);
+            const auto record = testsupport::WaitForEcho(echo, kWineWait);
+            ASSERT_TRUE(record);
+            EXPECT_EQ(record->commandLine, "Vennick.exe -x");
+            EXPECT_EQ(record->windowsPid, static_cast<unsigned long>(id));
+        }
+    }
+}
+
 TEST_F(WineBridgeTest, StartOfWhatCannotStartFails)
 {
     const fs::path notWindows = folder_ / "not-windows.exe";
