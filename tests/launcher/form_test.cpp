@@ -255,9 +255,11 @@ TEST_F(LauncherFormTest, AWindowsStartLeavesTheWindowAnsweringWhileTheBridgeWork
         const char* startedWhileHeld; // an item that changes the current folder
         bool removeWhileHeld;
         std::vector<std::string> messages;
+        bool turnedAwayFirst = false; // Wine turns the first run away
     };
     const Case cases[] = {
         { "a start the bridge makes", true, false, "started", nullptr, false, {} },
+        { "a start Wine turns away once", true, false, "started", nullptr, false, {}, true },
         { "a start the bridge fails", true, false, "failed", nullptr, false, {} },
         { "a game removed meanwhile", true, false, "failed", nullptr, true, { "Fifa07.exe not found!" } },
         { "a bare name, the folder changed meanwhile", true, true, "failed", "N111", false, {} },
@@ -293,6 +295,15 @@ TEST_F(LauncherFormTest, AWindowsStartLeavesTheWindowAnsweringWhileTheBridgeWork
         if (run.removeWhileHeld)
             fs::remove(windowsGame / "Fifa07.exe");
 
+        if (run.turnedAwayFirst) {
+            // The launcher runs the bridge again and watches the new run.
+            ASSERT_TRUE(wine.Release("away"));
+            ASSERT_TRUE(WaitUntil([&] { return Gone(*bridge); }, 10s));
+            std::optional<int> again;
+            ASSERT_TRUE(WaitUntil([&] { return (again = wine.TakeStarted()).has_value(); }, 60s)) << "not run again";
+            bridge = again;
+            EXPECT_TRUE(boxes_.empty());
+        }
         // Released; the launcher collects the bridge when it answers.
         ASSERT_TRUE(wine.Release(run.answer)) << "the bridge no longer waits";
         ASSERT_TRUE(WaitUntil([&] { return Gone(*bridge); }, 10s)) << "the answer was not taken";

@@ -29,7 +29,9 @@ HeldWine::HeldWine(const fs::path& folder)
                                     << "echo $$ > '" << started_.string() << "/'$$.new\n"
                                     << "mv '" << started_.string() << "/'$$.new '" << started_.string() << "/'$$\n"
                                     << "read answer <&3\n"
-                                    << "[ \"$answer\" = started ] || exit 4\n"
+                                    // Wine turning the bridge away, as its server does while it shuts down
+                                    << "[ \"$answer\" = away ] && exit 1\n"
+                                    << "[ \"$answer\" = started ] || exit 13\n" // the bridge: the start failed
                                     << "echo 4242\n";
     fs::permissions(folder_ / "wine", fs::perms(0755));
     const char* path = std::getenv("PATH");

@@ -4,6 +4,7 @@
 #include "platform/wine_bridge.h"
 
 #include "tests/support/env/scoped_env.h"
+#include "tests/support/process/poll_until.h"
 #include "tests/support/wine/standin_records.h"
 #include "tests/support/wine/wine_process.h"
 #include "tests/support/wine/wine_test.h"
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -267,18 +269,29 @@ TEST_F(WineBridgeTest, StartThatWineTurnsAwayIsMadeAgain)
     const ScopedFolder inFolder(folder_);
     for (const Case& c : { Case { "once", 1, true }, Case { "twice", 2, true }, Case { "always", 100, false } }) {
         SCOPED_TRACE(c.name);
-        for (const bool pending : { false, true }) {
-            const fs::path folder = folder_ / (std::string(c.name) + (pending ? "-pending" : "-waited"));
+        // Waited for whole; a pending start answered when it ends; and one
+        // looked at from time to time, as an event loop without a pidfd does.
+        for (const std::string way : { "waited", "answered", "looked-at" }) {
+            SCOPED_TRACE(way);
+            const fs::path folder = folder_ / (std::string(c.name) + "-" + way);
             const WineThatTurnsAway wine(folder / "bin", c.refusals);
             const fs::path echo = folder / "echo.txt";
             const testsupport::ScopedEnv echoFile("HARBINET_ECHO_FILE", echo.string());
             int id = -1;
-            if (pending) {
-                auto start = platform::wine::BeginStartAsSpawned(COMMAND_LINE_ECHO_PATH, "Vennick.exe", { "-x" });
-                ASSERT_TRUE(start);
-                id = start->Answer();
-            } else {
+            if (way == "waited") {
                 id = platform::wine::StartWithCommandLine(COMMAND_LINE_ECHO_PATH, "Vennick.exe -x");
+            } else {
+                auto begun = platform::wine::BeginStartAsSpawned(COMMAND_LINE_ECHO_PATH, "Vennick.exe", { "-x" });
+                auto* start = std::get_if<platform::wine::PendingStart>(&begun);
+                ASSERT_NE(start, nullptr);
+                if (way == "answered") {
+                    id = start->Answer();
+                } else {
+                    std::optional<int> answer;
+                    ASSERT_TRUE(testsupport::PollUntil(
+                        [&] { return (answer = start->AnswerIfEnded()).has_value(); }, kWineWait, 20ms));
+                    id = *answer;
+                }
             }
             if (!c.started) {
                 EXPECT_EQ(id, -1);
@@ -286,7 +299,7 @@ TEST_F(WineBridgeTest, StartThatWineTurnsAwayIsMadeAgain)
                 EXPECT_FALSE(fs::exists(echo));
                 continue;
             }
-            ASSERT_GT(id, 0) << pending;
+            ASSERT_GT(id, 0);
             EXPECT_EQ(wine.TurnedAway(), c.refusals);
             const auto record = testsupport::WaitForEcho(echo, kWineWait);
             ASSERT_TRUE(record);
