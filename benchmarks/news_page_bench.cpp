@@ -216,8 +216,9 @@ bool RunCase(const std::string& page, int seconds, Figures& figures, std::string
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeEnds[0]);
-        const rlimit addressSpace { 4UL << 30, 4UL << 30 };
 #if !defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer reserves far more than any cap.
+        const rlimit addressSpace { 4UL << 30, 4UL << 30 };
         ::setrlimit(RLIMIT_AS, &addressSpace);
 #endif
         ::alarm(static_cast<unsigned>(seconds));
