@@ -33,6 +33,7 @@
 #include "tests/support/servers/scoped_settings.h"
 #include "tests/support/servers/time_server.h"
 #include "tests/support/x/window_manager.h"
+#include "tests/support/x/window_ping.h"
 
 namespace {
 
@@ -190,35 +191,11 @@ public:
     // (_NET_WM_PING) within the time: its event loop runs.
     bool AnswersPing(Window window, std::chrono::milliseconds within)
     {
-        const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
-        const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
         const Window root = DefaultRootWindow(display_);
         // The answer goes to the root window, to those that watch its children.
         XSelectInput(display_, root, StructureNotifyMask | SubstructureNotifyMask);
         XSync(display_, True);
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(ping);
-        event.xclient.data.l[1] = CurrentTime;
-        event.xclient.data.l[2] = static_cast<long>(window);
-        XSendEvent(display_, window, False, NoEventMask, &event);
-        XFlush(display_);
-        const bool answered = PollUntil(
-            [&] {
-                while (XPending(display_) > 0) {
-                    XEvent received {};
-                    XNextEvent(display_, &received);
-                    if (received.type == ClientMessage && received.xclient.message_type == protocols
-                        && static_cast<Atom>(received.xclient.data.l[0]) == ping
-                        && static_cast<Window>(received.xclient.data.l[2]) == window)
-                        return true;
-                }
-                return false;
-            },
-            within);
+        const bool answered = testsupport::PingAnswered(display_, window, within);
         XSelectInput(display_, root, NoEventMask);
         XSync(display_, True);
         return answered;

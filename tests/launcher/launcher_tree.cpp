@@ -1,6 +1,7 @@
 #include "tests/launcher/launcher_tree.h"
 
 #include "tests/support/process/poll_until.h"
+#include "tests/support/x/window_ping.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -183,41 +184,17 @@ bool AnswersPing(platform::WindowHandle window, std::chrono::milliseconds timeou
         XCloseDisplay(display);
         return false;
     }
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
-    const long stamp = static_cast<long>(::getpid() & 0x7fffffff);
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = protocols;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(ping);
-    event.xclient.data.l[1] = stamp;
-    event.xclient.data.l[2] = static_cast<long>(window);
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-
-    const bool answered = testsupport::PollUntil(
-        [&] {
-            while (XPending(display) > 0) {
-                XEvent next;
-                XNextEvent(display, &next);
-                if (next.type == MapRequest) {
-                    XMapWindow(display, next.xmaprequest.window);
-                } else if (next.type == ConfigureRequest) {
-                    const XConfigureRequestEvent& asked = next.xconfigurerequest;
-                    XWindowChanges changes { asked.x, asked.y, asked.width, asked.height, asked.border_width,
-                        asked.above, asked.detail };
-                    XConfigureWindow(display, asked.window, static_cast<unsigned>(asked.value_mask), &changes);
-                } else if (next.type == ClientMessage && next.xclient.message_type == protocols
-                    && static_cast<Atom>(next.xclient.data.l[0]) == ping && next.xclient.data.l[1] == stamp
-                    && static_cast<Window>(next.xclient.data.l[2]) == window) {
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeout, std::chrono::milliseconds(10));
+    // Mapping and placing what asks meanwhile, as a window manager does.
+    const bool answered = testsupport::PingAnswered(display, window, timeout, [display](const XEvent& next) {
+        if (next.type == MapRequest) {
+            XMapWindow(display, next.xmaprequest.window);
+        } else if (next.type == ConfigureRequest) {
+            const XConfigureRequestEvent& asked = next.xconfigurerequest;
+            XWindowChanges changes { asked.x, asked.y, asked.width, asked.height, asked.border_width, asked.above,
+                asked.detail };
+            XConfigureWindow(display, asked.window, static_cast<unsigned>(asked.value_mask), &changes);
+        }
+    });
     XCloseDisplay(display);
     return answered;
 }
