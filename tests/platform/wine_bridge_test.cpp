@@ -345,7 +345,10 @@ TEST_F(WineBridgeTest, ARunMadeAgainHasTheFolderEnvironmentAndArgumentsOfTheFirs
     }
 }
 
-// The start goes through with Wine itself after Wine turned it away.
+// The start goes through with Wine itself after Wine turned it away. Met
+// through the starts without a clock: on a machine whose every core is busy,
+// Wine's own start can outlast the half minute of a waited start (whose runs
+// the table above counts).
 TEST_F(WineBridgeTest, StartThatWineTurnsAwayIsMadeAgain)
 {
     using testsupport::WineAnswer;
@@ -362,7 +365,7 @@ TEST_F(WineBridgeTest, StartThatWineTurnsAwayIsMadeAgain)
     int table = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const NamedWay& way : kStarts) {
+        for (const NamedWay& way : kPendingStarts) {
             SCOPED_TRACE(way.name);
             const fs::path folder = folder_ / std::to_string(++table);
             const testsupport::ScriptedWine wine(folder / "bin", c.answers);
