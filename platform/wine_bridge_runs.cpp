@@ -48,6 +48,10 @@ constexpr auto kFirstPause = std::chrono::milliseconds(500);
 // Without a pidfd a run's end is looked at this often.
 constexpr int kLookIntervalMs = 20;
 
+// The bridge writes one short line; what goes beyond this is read and
+// dropped, so nothing on the other end of the pipe can make us hold more.
+constexpr std::size_t kOutputKept = 4096;
+
 std::vector<char*> Pointers(std::vector<std::string>& texts)
 {
     std::vector<char*> pointers;
@@ -195,7 +199,7 @@ void BridgeRuns::ReadOutput()
             outputOpen_ = false;
             return;
         }
-        written_.append(buffer, static_cast<std::size_t>(got));
+        written_.append(buffer, std::min(static_cast<std::size_t>(got), kOutputKept - written_.size()));
     }
 }
 
