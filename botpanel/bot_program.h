@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/wine_bridge.h"
+
+#include <functional>
 #include <string>
 
 namespace botpanel {
@@ -9,12 +12,16 @@ inline constexpr const char* kBotProgram = "Vennick.exe";
 // The bot's folder inside the panel's own folder.
 inline constexpr const char* kBotFolder = "Vennick";
 
+// Takes a Windows bot's start through Wine from the window's event loop:
+// the bridge's answer comes when Wine is done, however long that takes.
+using AwaitBotStart = std::function<void(platform::wine::PendingStart)>;
+
 // Starts the bot without waiting. A native bot ("Vennick" without the
 // extension, or a native "Vennick.exe") gets the command line as its one
 // argument, unchanged; a Windows bot runs under Wine with exactly the
-// command line "Vennick.exe " + commandLine (in the Windows code page 1252).
-// The process id (Wine's own number for a Windows bot), or -1 when no bot
-// could be started.
-int StartBotProgram(const std::string& commandLine);
+// command line "Vennick.exe " + commandLine (in the Windows code page 1252):
+// its start is begun here and handed to awaitStart. Nothing is reported
+// when no bot can be started.
+void StartBotProgram(const std::string& commandLine, const AwaitBotStart& awaitStart);
 
 } // namespace botpanel

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/concat.h"
 #include "platform/date_time_text.h"
+#include "platform/forms/bridge_answer.h"
 #include "platform/forms/caption_fit.h"
 #include "platform/forms/message_box.h"
 #include "platform/forms/open_dialog.h"
@@ -340,7 +341,11 @@ void TVennickMainGUI::Button1Click()
     // A missing bot folder leaves the current folder as it is.
     std::error_code ignored;
     std::filesystem::current_path(programFolder_ / kBotFolder, ignored);
-    StartBotProgram(commandLine);
+    // A Windows bot's answer comes from the event loop, so the window goes
+    // on answering while Wine works; it is taken and not looked at.
+    StartBotProgram(commandLine, [this](platform::wine::PendingStart start) {
+        platform::forms::WhenAnswered(this, std::move(start), [](int) {});
+    });
 }
 
 } // namespace botpanel

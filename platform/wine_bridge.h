@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,9 +21,12 @@
 //
 // Wine may turn the bridge away for a passing reason: its server for the
 // prefix shuts down the moment the prefix's last program ends, and a program
-// that joins it in that moment is not run. Nothing has happened then, and
-// each call below runs the bridge again (three runs at most) before it
-// gives up.
+// that joins it in that moment is not run. Only then, when surely nothing
+// was started, each call below runs the bridge again, after a short pause
+// that grows (three runs at most), in the folder and with the environment
+// and arguments of the first run. A program the bridge reports started is
+// the answer, whatever happens to the bridge after that; any other failure
+// is final.
 namespace platform::wine {
 
 // DDE poke with CF_TEXT: connects to service and topic, sends text with its
@@ -36,8 +40,9 @@ bool DdePoke(std::string_view service, std::string_view topic, std::string_view 
 // command line (what its GetCommandLineA() gives: the program name and the
 // arguments as one text, nothing quoted or added; bytes in the ANSI code
 // page, no zero byte). The current folder is inherited. Does not wait for the
-// program; gives its process id as Wine numbers it (positive), or -1 when it
-// cannot be started (no wine, no bridge, no such program).
+// program; waits for the bridge, at most half a minute, and gives the
+// program's process id as Wine numbers it (positive), or -1 when it cannot
+// be started (no wine, no bridge, no such program).
 int StartWithCommandLine(const std::filesystem::path& program, const std::string& commandLine);
 
 // Why a start through the bridge could not begin.
@@ -75,20 +80,30 @@ public:
     int Answer();
 
     // The answer as Answer() gives it once the bridge has ended; none, at
-    // once, while it still runs, and when Wine turned it away and it runs
-    // again (EndedDescriptor() then names the new run's end).
+    // once, while it still runs, and when Wine turned it away and it is to
+    // run again. Never waits: a further run that is due is made here, and
+    // EndedDescriptor() then names its end.
     std::optional<int> AnswerIfEnded();
 
-    // What the start holds; known only to the bridge's own code.
+    // When Wine turned a run away, the bridge pauses before it runs again:
+    // until this time, which an event loop waits for on a timer before it
+    // asks AnswerIfEnded() again (EndedDescriptor() is -1 meanwhile). None
+    // while a run goes on.
+    std::optional<std::chrono::steady_clock::time_point> NextRunAt() const;
+
+    // What the start holds; known only to the bridge's own code, which
+    // alone makes one.
     struct State;
+    explicit PendingStart(std::unique_ptr<State> state);
 
 private:
-    explicit PendingStart(std::unique_ptr<State> state);
-    bool RunAgain();
     std::unique_ptr<State> state_;
-    friend std::variant<PendingStart, BeginFailure> BeginStartAsSpawned(
-        const std::filesystem::path&, const std::string&, const std::vector<std::string>&);
 };
+
+// Begins the start that StartWithCommandLine makes, in the current folder,
+// and returns at once; or says why it cannot begin.
+std::variant<PendingStart, BeginFailure> BeginStartWithCommandLine(
+    const std::filesystem::path& program, const std::string& commandLine);
 
 // Begins the start that StartAsSpawned makes (below), in the current folder,
 // and returns at once; or says why it cannot begin.

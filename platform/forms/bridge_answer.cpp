@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -17,10 +18,28 @@ constexpr std::chrono::milliseconds kLookInterval(100);
 using Done = std::shared_ptr<std::function<void(int)>>;
 using Pending = std::shared_ptr<wine::PendingStart>;
 
+void Watch(QObject* owner, const Pending& pending, const Done& done);
+
+// Takes the answer once the start has one; else watches on.
+void AnswerOrWatch(QObject* owner, const Pending& pending, const Done& done)
+{
+    if (const std::optional<int> answer = pending->AnswerIfEnded())
+        (*done)(*answer);
+    else
+        Watch(owner, pending, done);
+}
+
 // Watches the bridge's current run. A run that Wine turned away is made
-// again by the start itself, and the new run is watched in its turn.
+// again by the start itself after a pause, which passes on a timer here, and
+// the new run is watched in its turn.
 void Watch(QObject* owner, const Pending& pending, const Done& done)
 {
+    if (const auto nextRun = pending->NextRunAt()) {
+        const auto pause = std::chrono::ceil<std::chrono::milliseconds>(*nextRun - std::chrono::steady_clock::now());
+        QTimer::singleShot(std::max(pause, std::chrono::milliseconds(0)), owner,
+            [owner, pending, done] { AnswerOrWatch(owner, pending, done); });
+        return;
+    }
     const int ended = pending->EndedDescriptor();
     if (ended < 0) {
         // No descriptor to watch (a kernel or a sandbox that refuses
@@ -28,13 +47,16 @@ void Watch(QObject* owner, const Pending& pending, const Done& done)
         // waited for, so the window answers meanwhile all the same.
         auto* timer = new QTimer(owner);
         timer->setInterval(kLookInterval);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, pending, done] {
+        QObject::connect(timer, &QTimer::timeout, timer, [owner, timer, pending, done] {
             const std::optional<int> answer = pending->AnswerIfEnded();
-            if (!answer)
-                return;
+            if (!answer && !pending->NextRunAt())
+                return; // still running
             timer->stop();
             timer->deleteLater();
-            (*done)(*answer);
+            if (answer)
+                (*done)(*answer);
+            else
+                Watch(owner, pending, done); // turned away: the pause comes first
         });
         timer->start();
         return;
@@ -43,10 +65,7 @@ void Watch(QObject* owner, const Pending& pending, const Done& done)
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [owner, notifier, pending, done] {
         notifier->setEnabled(false);
         notifier->deleteLater();
-        if (const std::optional<int> answer = pending->AnswerIfEnded())
-            (*done)(*answer);
-        else
-            Watch(owner, pending, done);
+        AnswerOrWatch(owner, pending, done);
     });
 }
 

@@ -1,7 +1,6 @@
 #include "tests/launcher/launcher_tree.h"
 
 #include "tests/support/process/poll_until.h"
-#include "tests/support/x/window_ping.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -158,45 +157,6 @@ unsigned long FocusedWindow()
     XGetInputFocus(display, &focus, &revert);
     XCloseDisplay(display);
     return focus;
-}
-
-bool AnswersPing(platform::WindowHandle window, std::chrono::milliseconds timeout)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    // The answer goes to the root window with the redirect mask, so only a
-    // client that redirects its children's mapping, as a window manager
-    // does, receives it: the test's display has no window manager, and the
-    // test stands in for one while it waits (mapping and placing what asks
-    // meanwhile). Refused when another client redirects already.
-    static bool refused = false;
-    refused = false;
-    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) {
-        refused = true;
-        return 0;
-    });
-    const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask | SubstructureRedirectMask);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    if (refused) {
-        XCloseDisplay(display);
-        return false;
-    }
-    // Mapping and placing what asks meanwhile, as a window manager does.
-    const bool answered = testsupport::PingAnswered(display, window, timeout, [display](const XEvent& next) {
-        if (next.type == MapRequest) {
-            XMapWindow(display, next.xmaprequest.window);
-        } else if (next.type == ConfigureRequest) {
-            const XConfigureRequestEvent& asked = next.xconfigurerequest;
-            XWindowChanges changes { asked.x, asked.y, asked.width, asked.height, asked.border_width, asked.above,
-                asked.detail };
-            XConfigureWindow(display, asked.window, static_cast<unsigned>(asked.value_mask), &changes);
-        }
-    });
-    XCloseDisplay(display);
-    return answered;
 }
 
 void FakeClick(int x, int y, unsigned button, int clicks)

@@ -3,6 +3,7 @@
 #include "platform/window.h"
 #include "tests/support/desktop/viewable.h"
 #include "tests/support/env/scoped_env.h"
+#include "tests/support/x/answers_ping.h"
 
 #include <chrono>
 #include <deque>
@@ -71,10 +72,7 @@ private:
 // a display.
 unsigned long FocusedWindow();
 
-// Whether the toolkit window answers a window manager's ping (_NET_WM_PING)
-// within the time: its event loop runs. Only on a display without a window
-// manager, where the test stands in for one meanwhile.
-bool AnswersPing(platform::WindowHandle window, std::chrono::milliseconds timeout);
+using testsupport::AnswersPing;
 
 // Moves the pointer to the screen position and clicks the mouse button
 // (1 left, 3 right) `clicks` times in a row, through XTest.

@@ -5,6 +5,7 @@
 
 #include "tests/support/env/scoped_env.h"
 #include "tests/support/process/poll_until.h"
+#include "tests/support/wine/scripted_wine.h"
 #include "tests/support/wine/standin_records.h"
 #include "tests/support/wine/wine_process.h"
 #include "tests/support/wine/wine_test.h"
@@ -224,88 +225,186 @@ TEST_F(WineBridgeTest, ProgramPathMayHoldBlanksAndLettersBeyondAscii)
     EXPECT_EQ(record->commandLine, "Vennick.exe \"x\"");
 }
 
-// A `wine` first on PATH that turns away its first runs as Wine does when
-// the prefix's server resets the connection while shutting down (status 1,
-// nothing run), then hands over to the real one.
-class WineThatTurnsAway {
-public:
-    WineThatTurnsAway(const fs::path& folder, int refusals)
-        : count_(folder / "turned-away")
-    {
-        fs::create_directories(folder);
-        const fs::path script = folder / "wine";
-        std::ofstream(script) << "#!/bin/sh\n"
-                              << "n=$(cat '" << count_.string() << "' 2>/dev/null || echo 0)\n"
-                              << "if [ \"$n\" -lt " << refusals << " ]; then\n"
-                              << "  echo $((n + 1)) > '" << count_.string() << "'\n"
-                              << "  echo 'wine client error:0: recvmsg: Connection reset by peer' >&2\n"
-                              << "  exit 1\n"
-                              << "fi\n"
-                              << "PATH=${PATH#*:} exec wine \"$@\"\n";
-        fs::permissions(script, fs::perms::owner_all);
-        path_.emplace("PATH", folder.string() + ":" + std::getenv("PATH"));
-    }
+// How a call of the bridge is made: a start waited for whole; a pending
+// start answered when it ends; one looked at from time to time, as an event
+// loop without a pidfd does; and a DDE poke.
+enum class Way { Waited, Answered, LookedAt, Poke };
 
-    int TurnedAway() const
-    {
-        std::ifstream file(count_);
-        int n = 0;
-        file >> n;
-        return n;
-    }
-
-private:
-    fs::path count_;
-    std::optional<testsupport::ScopedEnv> path_;
+struct NamedWay {
+    Way way;
+    const char* name;
 };
+constexpr NamedWay kStarts[]
+    = { { Way::Waited, "waited" }, { Way::Answered, "answered" }, { Way::LookedAt, "looked at" } };
+constexpr NamedWay kPendingStarts[] = { { Way::Answered, "answered" }, { Way::LookedAt, "looked at" } };
 
+// A pending start's answer, answered or looked at.
+int AnswerOf(platform::wine::PendingStart& start, Way way)
+{
+    if (way == Way::Answered)
+        return start.Answer();
+    std::optional<int> answer;
+    EXPECT_TRUE(testsupport::PollUntil([&] { return (answer = start.AnswerIfEnded()).has_value(); }, kWineWait, 20ms));
+    return answer.value_or(-2);
+}
+
+// Makes the call that way, in the current folder: the start's answer, or
+// for the poke 1 when it says it poked, else 0.
+int Call(Way way)
+{
+    if (way == Way::Poke)
+        return platform::wine::DdePoke("mIRC", "COMMAND", "COMMAND", "hello") ? 1 : 0;
+    if (way == Way::Waited)
+        return platform::wine::StartWithCommandLine(COMMAND_LINE_ECHO_PATH, "Vennick.exe -x");
+    auto begun = platform::wine::BeginStartAsSpawned(COMMAND_LINE_ECHO_PATH, "Vennick.exe", { "-x" });
+    auto* start = std::get_if<platform::wine::PendingStart>(&begun);
+    if (start == nullptr) {
+        ADD_FAILURE() << "the start did not begin";
+        return -2;
+    }
+    return AnswerOf(*start, way);
+}
+
+// Wine may end the bridge in many ways; only where surely nothing was
+// started is it run again. An id printed is the answer whatever the status
+// after it (a program that printed its answer and then crashed: 5 for an
+// access violation, 3 for abort()).
+TEST_F(WineBridgeTest, ARunIsMadeAgainOnlyWhenNothingWasStarted)
+{
+    using testsupport::WineAnswer;
+    struct Row {
+        const char* name;
+        WineAnswer answer;
+        int runs;
+        bool started; // the start answers with the printed id, else -1
+        bool poked;
+    };
+    const Row rows[] = {
+        { "0 after an id", WineAnswer::Exit(0, true), 1, true, true },
+        { "13, the bridge's failed start", WineAnswer::Exit(13), 1, false, false },
+        { "15, Wine's server shutting down", WineAnswer::Exit(15), 3, false, false },
+        { "Wine's refusal: 1, nothing printed", WineAnswer::Exit(1), 3, false, false },
+        { "3 after an id", WineAnswer::Exit(3, true), 1, true, false },
+        { "5 after an id", WineAnswer::Exit(5, true), 1, true, false },
+        { "5 without an id", WineAnswer::Exit(5), 1, false, false },
+    };
+    std::vector<NamedWay> ways(std::begin(kStarts), std::end(kStarts));
+    ways.push_back({ Way::Poke, "poke" });
+    const ScopedFolder inFolder(folder_);
+    int table = 0;
+    for (const Row& row : rows) {
+        for (const NamedWay& way : ways) {
+            SCOPED_TRACE(std::string(row.name) + ", " + way.name);
+            const testsupport::ScriptedWine wine(folder_ / std::to_string(++table), { row.answer });
+            const int answer = Call(way.way);
+            const auto runs = wine.Runs();
+            EXPECT_EQ(runs.size(), static_cast<std::size_t>(row.runs));
+            if (way.way == Way::Poke)
+                EXPECT_EQ(answer, row.poked ? 1 : 0);
+            else
+                EXPECT_EQ(answer, row.started ? testsupport::ScriptedWine::kPrintedId : -1);
+            for (std::size_t run = 1; run < runs.size(); ++run) {
+                EXPECT_EQ(runs[run].arguments, runs[0].arguments);
+                // A pause before each further run, longer each time (the
+                // record's clock counts in hundredths of a second).
+                const double pause = 0.5 * static_cast<double>(1 << (run - 1));
+                EXPECT_GE(runs[run].startedSeconds - runs[run - 1].startedSeconds, pause - 0.01) << "run " << run + 1;
+            }
+        }
+    }
+}
+
+// A start that the caller's event loop answers may be made again after the
+// caller has moved on (the launcher's next start sets another folder): the
+// program must still start in the folder it was asked for, with the
+// environment it was asked with.
+TEST_F(WineBridgeTest, ARunMadeAgainHasTheFolderEnvironmentAndArgumentsOfTheFirst)
+{
+    using testsupport::WineAnswer;
+    for (const NamedWay& way : kPendingStarts) {
+        SCOPED_TRACE(way.name);
+        const fs::path asked = folder_ / way.name / "Vennick";
+        const testsupport::ScriptedWine wine(
+            folder_ / way.name / "bin", { WineAnswer::Exit(1), WineAnswer::Exit(0, true) });
+        testsupport::ScopedEnv mark(testsupport::ScriptedWine::kMarkVariable, "asked");
+        const ScopedFolder inFolder(asked);
+        auto begun = platform::wine::BeginStartAsSpawned(COMMAND_LINE_ECHO_PATH, "Vennick.exe", { "-x" });
+        auto* start = std::get_if<platform::wine::PendingStart>(&begun);
+        ASSERT_NE(start, nullptr);
+        fs::current_path(folder_);
+        mark.Set("moved on");
+
+        EXPECT_EQ(AnswerOf(*start, way.way), testsupport::ScriptedWine::kPrintedId);
+        const auto runs = wine.Runs();
+        ASSERT_EQ(runs.size(), 2u);
+        for (const auto& run : runs) {
+            EXPECT_TRUE(fs::equivalent(run.folder, asked)) << run.folder;
+            EXPECT_EQ(run.mark, "asked");
+            EXPECT_EQ(run.arguments, runs[0].arguments);
+        }
+    }
+}
+
+// The start goes through with Wine itself after Wine turned it away. Met
+// through the starts without a clock: on a machine whose every core is busy,
+// Wine's own start can outlast the half minute of a waited start (whose runs
+// the table above counts).
 TEST_F(WineBridgeTest, StartThatWineTurnsAwayIsMadeAgain)
 {
+    using testsupport::WineAnswer;
     struct Case {
         const char* name;
-        int refusals;
-        bool started;
+        std::vector<WineAnswer> answers; // the real `wine` last
+        int runs;
+    };
+    const Case cases[] = {
+        { "once", { WineAnswer::Exit(1), WineAnswer::RealWine() }, 2 },
+        { "twice", { WineAnswer::Exit(1), WineAnswer::Exit(1), WineAnswer::RealWine() }, 3 },
     };
     const ScopedFolder inFolder(folder_);
-    for (const Case& c : { Case { "once", 1, true }, Case { "twice", 2, true }, Case { "always", 100, false } }) {
+    int table = 0;
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Waited for whole; a pending start answered when it ends; and one
-        // looked at from time to time, as an event loop without a pidfd does.
-        for (const std::string way : { "waited", "answered", "looked-at" }) {
-            SCOPED_TRACE(way);
-            const fs::path folder = folder_ / (std::string(c.name) + "-" + way);
-            const WineThatTurnsAway wine(folder / "bin", c.refusals);
+        for (const NamedWay& way : kPendingStarts) {
+            SCOPED_TRACE(way.name);
+            const fs::path folder = folder_ / std::to_string(++table);
+            const testsupport::ScriptedWine wine(folder / "bin", c.answers);
             const fs::path echo = folder / "echo.txt";
             const testsupport::ScopedEnv echoFile("HARBINET_ECHO_FILE", echo.string());
-            int id = -1;
-            if (way == "waited") {
-                id = platform::wine::StartWithCommandLine(COMMAND_LINE_ECHO_PATH, "Vennick.exe -x");
-            } else {
-                auto begun = platform::wine::BeginStartAsSpawned(COMMAND_LINE_ECHO_PATH, "Vennick.exe", { "-x" });
-                auto* start = std::get_if<platform::wine::PendingStart>(&begun);
-                ASSERT_NE(start, nullptr);
-                if (way == "answered") {
-                    id = start->Answer();
-                } else {
-                    std::optional<int> answer;
-                    ASSERT_TRUE(testsupport::PollUntil(
-                        [&] { return (answer = start->AnswerIfEnded()).has_value(); }, kWineWait, 20ms));
-                    id = *answer;
-                }
-            }
-            if (!c.started) {
-                EXPECT_EQ(id, -1);
-                EXPECT_EQ(wine.TurnedAway(), 3); // gives up, and does not go on for ever
-                EXPECT_FALSE(fs::exists(echo));
-                continue;
-            }
+            const int id = Call(way.way);
+            EXPECT_EQ(wine.Runs().size(), static_cast<std::size_t>(c.runs));
             ASSERT_GT(id, 0);
-            EXPECT_EQ(wine.TurnedAway(), c.refusals);
             const auto record = testsupport::WaitForEcho(echo, kWineWait);
             ASSERT_TRUE(record);
             EXPECT_EQ(record->commandLine, "Vennick.exe -x");
             EXPECT_EQ(record->windowsPid, static_cast<unsigned long>(id));
         }
+    }
+}
+
+// Wine's own refusal as Wine gives it: a prefix folder that the user does
+// not own ends `wine` with status 1 and nothing printed, before the bridge
+// runs. Run three times at most, and answered as a failure.
+TEST_F(WineBridgeTest, WineRefusingTheBridgeIsRunThreeTimesAtMost)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the prefix to another user";
+    const fs::path notOwned = folder_ / "prefix of another user";
+    fs::create_directories(notOwned);
+    ASSERT_EQ(::chown(notOwned.c_str(), 65534, 65534), 0);
+    const testsupport::ScopedEnv prefix("WINEPREFIX", notOwned.string());
+    std::vector<NamedWay> ways(std::begin(kStarts), std::end(kStarts));
+    ways.push_back({ Way::Poke, "poke" });
+    const ScopedFolder inFolder(folder_);
+    for (const NamedWay& way : ways) {
+        SCOPED_TRACE(way.name);
+        const fs::path folder = folder_ / way.name;
+        const testsupport::ScriptedWine wine(folder / "bin", { testsupport::WineAnswer::RealWine() });
+        const fs::path echo = folder / "echo.txt";
+        const testsupport::ScopedEnv echoFile("HARBINET_ECHO_FILE", echo.string());
+        EXPECT_EQ(Call(way.way), way.way == Way::Poke ? 0 : -1);
+        EXPECT_EQ(wine.Runs().size(), 3u);
+        EXPECT_FALSE(fs::exists(echo));
     }
 }
 

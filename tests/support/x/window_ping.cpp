@@ -1,6 +1,7 @@
 #include "tests/support/x/window_ping.h"
 
 #include "tests/support/process/poll_until.h"
+#include "tests/support/x/answers_ping.h"
 
 #include <unistd.h>
 
@@ -39,6 +40,41 @@ bool PingAnswered(Display* display, Window window, std::chrono::milliseconds wit
             return false;
         },
         within, std::chrono::milliseconds(10));
+}
+
+bool AnswersPing(unsigned long window, std::chrono::milliseconds within)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    // Refused when another client redirects already.
+    static bool refused = false;
+    refused = false;
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) {
+        refused = true;
+        return 0;
+    });
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask | SubstructureRedirectMask);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (refused) {
+        XCloseDisplay(display);
+        return false;
+    }
+    // Mapping and placing what asks meanwhile, as a window manager does.
+    const bool answered = PingAnswered(display, window, within, [display](const XEvent& next) {
+        if (next.type == MapRequest) {
+            XMapWindow(display, next.xmaprequest.window);
+        } else if (next.type == ConfigureRequest) {
+            const XConfigureRequestEvent& asked = next.xconfigurerequest;
+            XWindowChanges changes { asked.x, asked.y, asked.width, asked.height, asked.border_width, asked.above,
+                asked.detail };
+            XConfigureWindow(display, asked.window, static_cast<unsigned>(asked.value_mask), &changes);
+        }
+    });
+    XCloseDisplay(display);
+    return answered;
 }
 
 } // namespace testsupport
