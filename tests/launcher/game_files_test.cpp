@@ -273,15 +273,66 @@ TEST(GameBackup, RestoreWithoutABackupNamesBothFilesAndChangesNothing)
     EXPECT_EQ(folders.game.Read("locale.ini"), kShippedLocale);
 }
 
-TEST(GameBackup, CreateFromAGameWithoutItsDataFileKeepsWhatItCouldCopy)
+// One of the two files missing on the side copied from: the other is copied
+// all the same, the missing one's old copy stays, and the message says which
+// file was copied and which was not.
+TEST(GameBackup, HalfDoneActionsSayWhichFileWasCopied)
 {
-    Folders folders;
-    fs::remove(folders.game.path() / "data/input/devdata.dat");
-    const auto result = launcher::CreateBackup(folders.app.path(), folders.game.path());
-    EXPECT_FALSE(result.succeeded);
-    EXPECT_EQ(result.message,
-        "Backup not created.\nThe file \"" + folders.Path(folders.game, "data/input/devdata.dat") + "\" is missing.");
-    EXPECT_EQ(folders.app.Read("backups/fifa07/locale.ini"), kShippedLocale);
+    struct Case {
+        const char* name;
+        bool restore;
+        const char* missing; // relative to the launcher's folder for a restore, else the game's
+        // Each file's bytes afterwards, relative to its own folder.
+        std::vector<std::pair<std::string, std::string>> game;
+        std::vector<std::pair<std::string, std::string>> backup;
+        // The message, given the launcher's and the game's folder.
+        std::function<std::string(const std::string& app, const std::string& game)> message;
+    };
+    const std::string devdata("dev\0data", 8);
+    const std::vector<Case> cases = {
+        { "create without the game's data file", false, "data/input/devdata.dat", {},
+            { { "locale.ini", kShippedLocale }, { "devdata.dat", "older backup" } },
+            [](const std::string& app, const std::string& game) {
+                return "Backup only partly created.\n\"" + game + "/locale.ini\" was copied to \"" + app
+                    + "/backups/fifa07/locale.ini\".\nThe file \"" + game + "/data/input/devdata.dat\" is missing.";
+            } },
+        { "create without the game's locale.ini", false, "locale.ini", {},
+            { { "locale.ini", "older backup" }, { "devdata.dat", devdata } },
+            [](const std::string& app, const std::string& game) {
+                return "Backup only partly created.\nThe file \"" + game + "/locale.ini\" is missing.\n\"" + game
+                    + "/data/input/devdata.dat\" was copied to \"" + app + "/backups/fifa07/devdata.dat\".";
+            } },
+        { "restore without the backup's data file", true, "backups/fifa07/devdata.dat",
+            { { "locale.ini", "older backup" }, { "data/input/devdata.dat", devdata } }, {},
+            [](const std::string& app, const std::string& game) {
+                return "Backup only partly restored.\n\"" + app + "/backups/fifa07/locale.ini\" was copied to \"" + game
+                    + "/locale.ini\".\nThe file \"" + app + "/backups/fifa07/devdata.dat\" is missing.";
+            } },
+        { "restore without the backup's locale.ini", true, "backups/fifa07/locale.ini",
+            { { "locale.ini", kShippedLocale }, { "data/input/devdata.dat", "older backup" } }, {},
+            [](const std::string& app, const std::string& game) {
+                return "Backup only partly restored.\nThe file \"" + app
+                    + "/backups/fifa07/locale.ini\" is missing.\n\"" + app
+                    + "/backups/fifa07/devdata.dat\" was copied to \"" + game + "/data/input/devdata.dat\".";
+            } },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.name);
+        Folders folders;
+        // An older backup, other than the game's files.
+        folders.app.Write("backups/fifa07/locale.ini", "older backup");
+        folders.app.Write("backups/fifa07/devdata.dat", "older backup");
+        fs::remove((run.restore ? folders.app : folders.game).path() / run.missing);
+
+        const auto result = run.restore ? launcher::RestoreBackup(folders.app.path(), folders.game.path())
+                                        : launcher::CreateBackup(folders.app.path(), folders.game.path());
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_EQ(result.message, run.message(folders.app.path().string(), folders.game.path().string()));
+        for (const auto& [file, bytes] : run.game)
+            EXPECT_EQ(folders.game.Read(file), bytes) << file;
+        for (const auto& [file, bytes] : run.backup)
+            EXPECT_EQ(folders.app.Read("backups/fifa07/" + file), bytes) << file;
+    }
 }
 
 // A game installed where the player may not write (as root the permissions
