@@ -28,3 +28,11 @@ target_link_libraries(launcher_features_tests PRIVATE
 # The news window's picture case runs only under a memory cap, as the child
 # of its own test, never as a test of its own.
 suite_discover_tests(launcher_features_tests TEST_FILTER "-*.DISABLED_*")
+
+# The scan of the news page's tags against the HTML parser itself.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+add_executable(launcher_news_markup_scan_tests ${CMAKE_CURRENT_LIST_DIR}/news_markup_scan_test.cpp)
+target_link_libraries(launcher_news_markup_scan_tests PRIVATE
+  launcher_features_core PkgConfig::GUMBO GTest::gtest_main)
+suite_discover_tests(launcher_news_markup_scan_tests)
