@@ -17,9 +17,10 @@ namespace platform {
 // The value of `key` in `section`, cut to bufferSize - 1 characters; the
 // default (cut the same way) when the file, the section or the key is missing.
 // Blanks around the value are dropped, and so is one pair of quotes that
-// encloses it. A file that is there but cannot be read (a folder, no read
-// permission, a read error) gives the default too, and the reason in `error`
-// (cleared otherwise), for the caller to report as it reports a failed write.
+// encloses it. A file that is there but cannot be read (a folder, a FIFO or
+// device, no read permission, a read error) gives the default too, and the
+// reason in `error` (cleared otherwise), for the caller to report as it
+// reports a failed write.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
     std::size_t bufferSize, const std::filesystem::path& file, std::error_code& error);
 
