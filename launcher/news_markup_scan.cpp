@@ -355,8 +355,9 @@ private:
     {
         if (!OneOf(name, { "td", "th", "tr", "col" }))
             return;
-        // The innermost part of a table that is open.
-        std::string_view around;
+        // The innermost part of a table that is open (a copy: opening an
+        // element may move the others).
+        std::string around;
         for (std::size_t i = open_.size(); i-- > 0 && around.empty();) {
             if (OneOf(open_[i], { "table", "tbody", "thead", "tfoot", "tr", "colgroup", "template", "html" }))
                 around = open_[i];
