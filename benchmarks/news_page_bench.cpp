@@ -1,7 +1,8 @@
 // What the news page costs the launcher: the page read and written again as
 // plain markup, then read by the text browser's document and laid out at the
-// news window's width. Hostile shapes of markup at several sizes, each beside
-// a plain page of paragraphs of the same size; every case in a process of
+// news window's width. Hostile shapes of markup at several sizes, and pages
+// past the budget that are shown as text, each beside a plain page of
+// paragraphs of the same size; every case in a process of
 // its own, so its peak memory is its own. The goal: no shape costs more than
 // 3 times the plain page of its size, in time or in memory (times below 20 ms
 // and memory below 8 MB count as 20 ms and 8 MB).
@@ -57,6 +58,16 @@ std::string Halves(std::size_t bytes, const std::function<std::string(std::size_
 std::string Number(std::size_t i)
 {
     return std::to_string(i);
+}
+
+// Elements nested one deeper than the news window reads, so that the page
+// is shown as text, then `piece` repeated.
+std::string AfterTooDeep(std::size_t bytes, const std::string& piece)
+{
+    std::string page;
+    for (int i = 0; i < 129; ++i)
+        page += "<div>";
+    return page + Repeat(bytes - std::min(bytes, page.size()), [&piece](std::size_t) { return piece; });
 }
 
 struct NamedShape {
@@ -150,6 +161,20 @@ const std::vector<NamedShape>& Shapes()
             } },
         { "many elements", [](std::size_t bytes) { return Repeat(bytes, [](std::size_t) { return "<i>x</i>"; }); } },
         { "unclosed paragraphs", [](std::size_t bytes) { return Repeat(bytes, [](std::size_t) { return "<p>x"; }); } },
+        // Unicode's paragraph separator, each a block of the text browser's
+        // if it were kept.
+        { "paragraph separators",
+            [](std::size_t bytes) { return "<p>" + Repeat(bytes, [](std::size_t) { return "x\xE2\x80\xA9"; }); } },
+        // Pages past the budget, shown as text (their first 64 KiB): one
+        // element too deep, then text of every line length a page may hold.
+        { "as text: short lines", [](std::size_t bytes) { return AfterTooDeep(bytes, "x\n"); } },
+        { "as text: line ends alone", [](std::size_t bytes) { return AfterTooDeep(bytes, "\n"); } },
+        { "as text: blanks and line ends", [](std::size_t bytes) { return AfterTooDeep(bytes, " \r\n"); } },
+        { "as text: one long word", [](std::size_t bytes) { return AfterTooDeep(bytes, "x"); } },
+        { "as text: lines of markup",
+            [](std::size_t bytes) {
+                return AfterTooDeep(bytes, "<p>Paragraph 100000: the week's news in plain words</p>\n");
+            } },
     };
     return shapes;
 }

@@ -3,11 +3,8 @@
 #include "launcher/game_dir.h"
 #include "launcher/game_file_copy.h"
 #include "platform/concat.h"
+#include "platform/file_replace.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <system_error>
 #include <vector>
 
@@ -33,19 +30,24 @@ fs::path SavedGameConfig(const fs::path& gameDir)
 // What moving the game's file aside did.
 enum class Saved { Moved, Left, Failed };
 
+void AddRenameProblem(
+    const fs::path& from, const fs::path& to, const std::error_code& error, std::vector<std::string>& problems)
+{
+    problems.push_back(platform::Concat(
+        { "\"", from.string(), "\" could not be renamed to \"", to.string(), "\": ", error.message(), "." }));
+}
+
 // Moves the game's file aside, never over an earlier saved copy. A saved copy
 // that already exists (a second install) or a game file that is not there is
 // no failure: the install goes on.
 Saved SaveGameConfig(const fs::path& from, const fs::path& to, std::vector<std::string>& problems)
 {
-    // Renamed only when the new name is free, in one step.
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    const std::error_code error = platform::RenameNoReplace(from, to);
+    if (!error)
         return Saved::Moved;
-    const std::error_code error(errno, std::generic_category());
     if (error == std::errc::file_exists || error == std::errc::no_such_file_or_directory)
         return Saved::Left;
-    problems.push_back(platform::Concat(
-        { "\"", from.string(), "\" could not be renamed to \"", to.string(), "\": ", error.message(), "." }));
+    AddRenameProblem(from, to, error, problems);
     return Saved::Failed;
 }
 
@@ -57,18 +59,18 @@ GameFileResult InstallFrameRatePatch(const fs::path& appDir, const fs::path& gam
     // nothing to put in its place would leave the game without it.
     const fs::path shipped = appDir / "backup" / "cfg_pc_m.07";
     std::vector<std::string> problems;
-    std::error_code error;
-    if (!fs::is_regular_file(shipped, error))
-        problems.push_back(platform::Concat({ "The file \"", shipped.string(), "\" is missing." }));
-    else {
-        // Both names as the game's folder has them before anything moves.
-        const fs::path config = GameConfig(gameDir);
+    // Both names as the game's folder has them before anything moves.
+    const fs::path config = GameConfig(gameDir);
+    if (CanCopyFrom(shipped, config, problems)) {
         const fs::path saved = SavedGameConfig(gameDir);
         const Saved aside = SaveGameConfig(config, saved, problems);
         // A copy that fails after the game's file was moved aside puts that
-        // file back, so the game is left as it was.
-        if (aside != Saved::Failed && !CopyGameFile(shipped, config, problems) && aside == Saved::Moved)
-            ::renameat2(AT_FDCWD, saved.c_str(), AT_FDCWD, config.c_str(), RENAME_NOREPLACE);
+        // file back, so the game is left as it was; where even that fails,
+        // the message says where the game's file is.
+        if (aside != Saved::Failed && !CopyGameFile(shipped, config, problems) && aside == Saved::Moved) {
+            if (const std::error_code error = platform::RenameNoReplace(saved, config))
+                AddRenameProblem(saved, config, error, problems);
+        }
     }
     if (!problems.empty())
         return { false, DescribeFailure("Frame Rate Patch not installed.", problems) };

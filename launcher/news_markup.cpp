@@ -29,9 +29,17 @@ bool PlainName(std::string_view name, std::string_view marks)
            });
 }
 
+// The line and paragraph separators of Unicode, in UTF-8. The text browser
+// starts a new block at each paragraph separator wherever it stands, and a
+// new line at each line separator in text whose blanks it keeps: either
+// would let a page of them cost a block or a line for every three bytes.
+constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";
+constexpr std::string_view kParagraphSeparator = "\xE2\x80\xA9";
+
 void AppendEscaped(std::string& out, std::string_view text, bool inAttribute)
 {
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         switch (c) {
         case '&':
             out += "&amp;";
@@ -44,6 +52,15 @@ void AppendEscaped(std::string& out, std::string_view text, bool inAttribute)
             break;
         case '"':
             out += inAttribute ? "&quot;" : "\"";
+            break;
+        case '\xE2':
+            // A separator is shown as the blank a web browser shows.
+            if (const std::string_view at = text.substr(i, 3); at == kLineSeparator || at == kParagraphSeparator) {
+                out += ' ';
+                i += 2;
+                break;
+            }
+            out += c;
             break;
         default:
             out += c;
@@ -186,14 +203,32 @@ std::string_view CutAt(std::string_view page, std::size_t bytes)
     return page.substr(0, end);
 }
 
+// The line without the blanks around it, which the text browser would show
+// at the edges of its lines.
+std::string_view Trimmed(std::string_view line)
+{
+    constexpr std::string_view kBlanks = " \t\f\v\r";
+    const std::size_t first = line.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(kBlanks) + 1 - first);
+}
+
 // The page's bytes as text, markup and all, after a line saying why: at
-// most the budget's first bytes, in short paragraphs, so a page of one long
-// word costs the text browser no more than any other.
+// most the budget's first bytes, in one block of text, with a line break
+// where the page has one (one empty line at most between two of text) and in
+// a line longer than a window's width. The text browser's work grows with
+// the lines it lays out, so a line shorter than a plain paragraph's runs on
+// into the next, after a blank: a page of short lines, of line ends alone or
+// of one long word costs it no more than a plain page of its size.
 std::string AsPlainText(std::string_view page, const NewsMarkupBudget& budget)
 {
+    constexpr std::size_t kShortestLine = 40;
     constexpr std::size_t kLongestLine = 160;
     const std::string_view kept = CutAt(page, budget.plainTextBytes);
-    std::string shown = "<p><i>This page is shown as text: it holds more markup than the news window reads.</i></p>";
+    std::string shown = "<p><i>This page is shown as text: it holds more markup than the news window reads.</i></p><p>";
+    std::size_t lineBytes = 0; // of the line shown so far; none before the first
+    bool emptyLineBetween = false;
     for (std::size_t at = 0; at < kept.size();) {
         std::string_view line = kept.substr(at, kept.find('\n', at) - at);
         if (line.size() > kLongestLine) {
@@ -207,12 +242,22 @@ std::string AsPlainText(std::string_view page, const NewsMarkupBudget& budget)
         } else {
             at += line.size() + 1;
         }
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        shown += "<p>";
+        line = Trimmed(line);
+        if (line.empty()) {
+            emptyLineBetween = lineBytes > 0;
+            continue;
+        }
+        if (lineBytes >= kShortestLine) {
+            shown += emptyLineBetween ? "<br><br>" : "<br>";
+            lineBytes = 0;
+        } else if (lineBytes > 0) {
+            shown += ' ';
+        }
+        emptyLineBetween = false;
         AppendEscaped(shown, line, false);
-        shown += "</p>";
+        lineBytes += line.size();
     }
+    shown += "</p>";
     if (kept.size() < page.size())
         shown += kCutLine;
     return shown;

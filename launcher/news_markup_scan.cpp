@@ -320,6 +320,7 @@ private:
             if (ClosesParagraph(name))
                 CloseTo([](const std::string& open) { return open == "p"; },
                     [](const std::string& open) { return IsScopeBoundary(open) || open == "button"; });
+            OpenTablePartsAround(name);
         }
         if (IsVoid(name))
             return;
@@ -334,6 +335,45 @@ private:
         // HTML content, outside a <select>.
         if (IsRawText(name) && !foreign && !InSelect())
             SkipRawText(name);
+    }
+
+    // An element the parser makes of its own: counted and open like the
+    // page's.
+    void OpenImplied(const char* name)
+    {
+        if (!CountElements())
+            return;
+        open_.emplace_back(name);
+        openSources_.emplace_back();
+        CheckDepth();
+    }
+
+    // The parser puts a cell into a row and a row into a table section
+    // where the page leaves them out, and a column into a column group:
+    // "<table><td>" opens four elements, not two.
+    void OpenTablePartsAround(const std::string& name)
+    {
+        if (!OneOf(name, { "td", "th", "tr", "col" }))
+            return;
+        // The innermost part of a table that is open (a copy: opening an
+        // element may move the others).
+        std::string around;
+        for (std::size_t i = open_.size(); i-- > 0 && around.empty();) {
+            if (OneOf(open_[i], { "table", "tbody", "thead", "tfoot", "tr", "colgroup", "template", "html" }))
+                around = open_[i];
+        }
+        // Anything but a column closes a column group and goes on as in the
+        // table; the group stays counted here, which counts more.
+        if (around == "table" || (around == "colgroup" && name != "col")) {
+            if (name == "col") {
+                OpenImplied("colgroup");
+                return;
+            }
+            OpenImplied("tbody");
+            around = "tbody";
+        }
+        if (OneOf(around, { "tbody", "thead", "tfoot" }) && name != "tr")
+            OpenImplied("tr");
     }
 
     // Up to "</name" followed by a blank, "/" or ">", or to the end.

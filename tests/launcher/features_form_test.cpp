@@ -534,6 +534,72 @@ TEST_F(NewsPageTest, ReadsRealPagesAsMarkupAndHostileOnesAsText)
     }
 }
 
+// A page shown as text keeps its lines inside one block of text, as the
+// text browser holds a plain page's text: a block for each line would cost
+// it many times what a page of that size costs. An empty line at most stands
+// between two of text, a line shorter than a plain paragraph's runs on into
+// the next, and one longer than a window's width is broken where it has a
+// blank, else at that width.
+TEST_F(NewsPageTest, APageShownAsTextIsOneBlockThatKeepsItsLines)
+{
+    // Elements nested one deeper than the news window reads: 32 of them to a
+    // line of text.
+    const std::string tooDeep = Repeated(129, [](std::size_t) { return std::string("<div>"); });
+    const std::string tooDeepShown = Repeated(4, [](std::size_t) {
+        return Repeated(32, [](std::size_t) { return std::string("<div>"); }) + "\n";
+    }) + "<div>";
+    const std::string a(40, 'a');
+    const std::string b(40, 'b');
+    const std::string c(40, 'c');
+    const std::string words = Repeated(30, [](std::size_t i) { return "word" + std::to_string(i % 10) + " "; });
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown; // up to the elements nested too deep
+    };
+    const Case cases[] = {
+        { "lines of either line end", a + "\r\n" + b + "\n" + c + "\n", a + "\n" + b + "\n" + c + "\n" },
+        { "empty lines", "\n\n\n" + a + "\n\n \t\r\n\n" + b + "\n\n", a + "\n\n" + b + "\n\n" },
+        { "short lines", "x\n  y\t\n\nz\n" + a + "\n", "x y z " + a + "\n" },
+        { "line ends alone", "\n\r\n\n", "" },
+        { "a word longer than a line", std::string(400, 'x') + "\n",
+            std::string(160, 'x') + "\n" + std::string(160, 'x') + "\n" + std::string(80, 'x') + "\n" },
+        { "a line of words longer than a line", words + "\n",
+            words.substr(0, 155) + "\n" + words.substr(156, 23) + " " },
+        { "separators of Unicode", "x\xE2\x80\xA8y\xE2\x80\xA9z\n", "x y z " },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.name);
+        QTextDocument document;
+        document.setHtml(QString::fromStdString(launcher::PageForTextBrowser(run.text + tooDeep)));
+        EXPECT_EQ(document.blockCount(), 2) << "the line saying why, then the text";
+        EXPECT_EQ(document.toPlainText().toStdString(),
+            "This page is shown as text: it holds more markup than the news window reads.\n" + run.shown
+                + tooDeepShown);
+    }
+
+    // 64 KB of short lines: a line for every 40 bytes at most, as in a page
+    // of plain paragraphs.
+    QTextDocument document;
+    document.setHtml(QString::fromStdString(
+        launcher::PageForTextBrowser(tooDeep + Repeated(16'000, [](std::size_t) { return std::string("xyz\n"); }))));
+    EXPECT_EQ(document.blockCount(), 2);
+    EXPECT_LE(document.toPlainText().count('\n'), 65'536 / 40);
+}
+
+// Separators of Unicode in a page's text are blanks, as a web browser shows
+// them: the text browser would begin a block at each.
+TEST_F(NewsPageTest, UnicodeSeparatorsInThePageAreBlanks)
+{
+    QTextDocument document;
+    document.setHtml(QString::fromStdString(launcher::PageForTextBrowser("<p>a\xE2\x80\xA9"
+                                                                         "b&#x2029;c\xE2\x80\xA8"
+                                                                         "d</p>"
+        + Repeated(2'000, [](std::size_t) { return std::string("\xE2\x80\xA9"); }))));
+    EXPECT_EQ(document.blockCount(), 1);
+    EXPECT_EQ(document.toPlainText().left(7).toStdString(), "a b c d");
+}
+
 // Pictures the page names, a local device, a file beside the page (a red
 // picture there) and a picture elsewhere on the machine: none is read. Run
 // only by the test below, under a memory cap, in a process of its own.

@@ -7,13 +7,18 @@
 #include "tests/support/files/scratch_folder.h"
 #include "tests/support/files/small_disk.h"
 #include "tests/support/nobody/as_nobody.h"
+#include "tests/support/process/child_process.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
@@ -273,15 +278,66 @@ TEST(GameBackup, RestoreWithoutABackupNamesBothFilesAndChangesNothing)
     EXPECT_EQ(folders.game.Read("locale.ini"), kShippedLocale);
 }
 
-TEST(GameBackup, CreateFromAGameWithoutItsDataFileKeepsWhatItCouldCopy)
+// One of the two files missing on the side copied from: the other is copied
+// all the same, the missing one's old copy stays, and the message says which
+// file was copied and which was not.
+TEST(GameBackup, HalfDoneActionsSayWhichFileWasCopied)
 {
-    Folders folders;
-    fs::remove(folders.game.path() / "data/input/devdata.dat");
-    const auto result = launcher::CreateBackup(folders.app.path(), folders.game.path());
-    EXPECT_FALSE(result.succeeded);
-    EXPECT_EQ(result.message,
-        "Backup not created.\nThe file \"" + folders.Path(folders.game, "data/input/devdata.dat") + "\" is missing.");
-    EXPECT_EQ(folders.app.Read("backups/fifa07/locale.ini"), kShippedLocale);
+    struct Case {
+        const char* name;
+        bool restore;
+        const char* missing; // relative to the launcher's folder for a restore, else the game's
+        // Each file's bytes afterwards, relative to its own folder.
+        std::vector<std::pair<std::string, std::string>> game;
+        std::vector<std::pair<std::string, std::string>> backup;
+        // The message, given the launcher's and the game's folder.
+        std::function<std::string(const std::string& app, const std::string& game)> message;
+    };
+    const std::string devdata("dev\0data", 8);
+    const std::vector<Case> cases = {
+        { "create without the game's data file", false, "data/input/devdata.dat", {},
+            { { "locale.ini", kShippedLocale }, { "devdata.dat", "older backup" } },
+            [](const std::string& app, const std::string& game) {
+                return "Backup only partly created.\n\"" + game + "/locale.ini\" was copied to \"" + app
+                    + "/backups/fifa07/locale.ini\".\nThe file \"" + game + "/data/input/devdata.dat\" is missing.";
+            } },
+        { "create without the game's locale.ini", false, "locale.ini", {},
+            { { "locale.ini", "older backup" }, { "devdata.dat", devdata } },
+            [](const std::string& app, const std::string& game) {
+                return "Backup only partly created.\nThe file \"" + game + "/locale.ini\" is missing.\n\"" + game
+                    + "/data/input/devdata.dat\" was copied to \"" + app + "/backups/fifa07/devdata.dat\".";
+            } },
+        { "restore without the backup's data file", true, "backups/fifa07/devdata.dat",
+            { { "locale.ini", "older backup" }, { "data/input/devdata.dat", devdata } }, {},
+            [](const std::string& app, const std::string& game) {
+                return "Backup only partly restored.\n\"" + app + "/backups/fifa07/locale.ini\" was copied to \"" + game
+                    + "/locale.ini\".\nThe file \"" + app + "/backups/fifa07/devdata.dat\" is missing.";
+            } },
+        { "restore without the backup's locale.ini", true, "backups/fifa07/locale.ini",
+            { { "locale.ini", kShippedLocale }, { "data/input/devdata.dat", "older backup" } }, {},
+            [](const std::string& app, const std::string& game) {
+                return "Backup only partly restored.\nThe file \"" + app
+                    + "/backups/fifa07/locale.ini\" is missing.\n\"" + app
+                    + "/backups/fifa07/devdata.dat\" was copied to \"" + game + "/data/input/devdata.dat\".";
+            } },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.name);
+        Folders folders;
+        // An older backup, other than the game's files.
+        folders.app.Write("backups/fifa07/locale.ini", "older backup");
+        folders.app.Write("backups/fifa07/devdata.dat", "older backup");
+        fs::remove((run.restore ? folders.app : folders.game).path() / run.missing);
+
+        const auto result = run.restore ? launcher::RestoreBackup(folders.app.path(), folders.game.path())
+                                        : launcher::CreateBackup(folders.app.path(), folders.game.path());
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_EQ(result.message, run.message(folders.app.path().string(), folders.game.path().string()));
+        for (const auto& [file, bytes] : run.game)
+            EXPECT_EQ(folders.game.Read(file), bytes) << file;
+        for (const auto& [file, bytes] : run.backup)
+            EXPECT_EQ(folders.app.Read("backups/fifa07/" + file), bytes) << file;
+    }
 }
 
 // A game installed where the player may not write (as root the permissions
@@ -328,6 +384,199 @@ TEST(GameFiles, ReadOnlyGameFolderIsReportedAndLeftAsItWas)
     }
     EXPECT_EQ(folders.game.Read("locale.ini"), kShippedLocale);
     EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.ini"), "game's own settings");
+}
+
+// --- In a process of its own ---------------------------------------------------
+
+// What the probe did with one action: its exit code (128 + the signal that
+// ended it) and what it printed.
+struct ProbeRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs the probe on the folders, after the programs of `prefix` (a filter,
+// a limit) that then start it. A probe that hangs fails the test after a
+// last-resort guard instead of holding it.
+ProbeRun RunProbe(std::vector<std::string> prefix, const std::string& action, const fs::path& app, const fs::path& game)
+{
+    ScratchFolder scratch;
+    const fs::path output = scratch.path() / "output";
+    prefix.insert(prefix.end(), { GAME_FILES_PROBE_PATH, action, app.string(), game.string() });
+    testsupport::ChildProcess probe(prefix, { .output = output });
+    const std::optional<int> exitCode = probe.WaitForExit(std::chrono::seconds(120));
+    return { exitCode.value_or(-1), testsupport::ReadWholeFile(output) };
+}
+
+// The programs that run the probe where the file system refuses the calls
+// named (see refuse_file_calls); none for none.
+std::vector<std::string> Refusing(const std::string& calls)
+{
+    if (calls.empty())
+        return {};
+    return { REFUSE_FILE_CALLS_PATH, calls };
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The file systems whose rename takes no flags (NFS, 9p, FUSE, a virtual
+// machine's shared folder): with unnamed files (named by a hard link), or
+// with neither.
+const char* const kWithoutAFlaggedRename[] = { "rename-flags", "tmpfile,rename-flags,link" };
+
+// A game on such a file system: the game's file is still saved once and kept
+// by a second install.
+TEST(FrameRatePatch, InstallAndUninstallWhereTheFileSystemRefusesAFlaggedRename)
+{
+    for (const std::string refused : kWithoutAFlaggedRename) {
+        SCOPED_TRACE("refused: " + refused);
+        Folders folders;
+        const auto run = [&](const char* action) {
+            return RunProbe(Refusing(refused), action, folders.app.path(), folders.game.path()).output;
+        };
+        EXPECT_EQ(run("install"), "ok\n" + kInstalled + "\n");
+        EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.ini"), "frame-rate settings");
+        EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.org"), "game's own settings");
+
+        folders.game.Write("data/cmn/cfg_pc_m.ini", "changed by the game");
+        EXPECT_EQ(run("install"), "ok\n" + kInstalled + "\n");
+        EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.ini"), "frame-rate settings");
+        EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.org"), "game's own settings") << "the first install's";
+
+        EXPECT_EQ(run("uninstall"), "ok\nFrame Rate Patch removed.\n");
+        EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.ini"), "unchanged settings");
+        EXPECT_EQ(
+            NamesIn(folders.game.path() / "data/cmn"), (std::vector<std::string> { "cfg_pc_m.ini", "cfg_pc_m.org" }));
+    }
+}
+
+// The frame-rate file cannot be copied (the disk is full) after the game's
+// file was moved aside: the game's file is put back there too.
+TEST(FrameRatePatch, AnInstallThatCannotCopyPutsTheGameFileBackWhereTheFileSystemRefusesAFlaggedRename)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for the small disk";
+    for (const std::string refused : kWithoutAFlaggedRename) {
+        SCOPED_TRACE("refused: " + refused);
+        testsupport::SmallDisk disk(256 * 1024);
+        ASSERT_TRUE(disk.ready());
+        ScratchFolder app;
+        app.Write("backup/cfg_pc_m.07", std::string(4100, 'f'));
+        disk.Write("game/data/cmn/cfg_pc_m.ini", std::string(4090, 'g'));
+        disk.Fill();
+        const std::vector<std::string> names = disk.Names();
+        const fs::path game = disk.Path("game");
+
+        EXPECT_EQ(RunProbe(Refusing(refused), "install", app.path(), game).output,
+            "failed\nFrame Rate Patch not installed.\n\"" + app.File("backup/cfg_pc_m.07")
+                + "\" could not be copied to \"" + (game / "data/cmn/cfg_pc_m.ini").string()
+                + "\": No space left on device.\n");
+        EXPECT_EQ(disk.Read("game/data/cmn/cfg_pc_m.ini"), std::string(4090, 'g'));
+        EXPECT_EQ(disk.Names(), names);
+    }
+}
+
+// A restore ended in the middle of copying the game's big data file (a
+// write past a file-size limit ends the probe as a kill would): the game
+// keeps its file, and no temporary file of the copy outlives the next copy
+// of that file; where the file system has unnamed files, none ever shows.
+TEST(GameBackup, ARestoreEndedMidwayLeavesNoTemporaryPastTheNextCopy)
+{
+    struct Case {
+        const char* refused;
+        bool leavesTemporary; // a named one, until the next copy
+    };
+    for (const Case& run : { Case { "", false }, Case { "tmpfile", true } }) {
+        SCOPED_TRACE(std::string("refused: ") + run.refused);
+        Folders folders;
+        const std::string backup(1 << 20, 'b');
+        folders.app.Write("backups/fifa07/locale.ini", WithLanguage(" ger"));
+        folders.app.Write("backups/fifa07/devdata.dat", backup);
+        const fs::path input = folders.game.path() / "data/input";
+
+        std::vector<std::string> limited = Refusing(run.refused);
+        limited.insert(limited.end(), { "prlimit", "--fsize=65536", "--" });
+        const ProbeRun ended = RunProbe(limited, "restore", folders.app.path(), folders.game.path());
+        ASSERT_EQ(ended.exitCode, 128 + SIGXFSZ) << ended.output;
+        EXPECT_EQ(folders.game.Read("data/input/devdata.dat"), std::string("dev\0data", 8));
+        EXPECT_EQ(NamesIn(input).size(), run.leavesTemporary ? 2u : 1u);
+
+        EXPECT_EQ(RunProbe(Refusing(run.refused), "restore", folders.app.path(), folders.game.path()).output,
+            "ok\nBackup restored.\n");
+        EXPECT_EQ(folders.game.Read("data/input/devdata.dat"), backup);
+        EXPECT_EQ(NamesIn(input), std::vector<std::string> { "devdata.dat" });
+    }
+}
+
+// A FIFO where the game has a file (reading it would wait for a writer for
+// ever): every action refuses it at once with the reason, never opens it
+// and leaves it a FIFO; the other file of a backup is still copied.
+TEST(GameFiles, AFifoWhereAGameFileBelongsIsRefusedWithoutBeingOpened)
+{
+    struct Case {
+        const char* action;
+        const char* fifo; // in the game's folder
+        // The probe's output, given the launcher's and the game's folder.
+        std::function<std::string(const std::string& app, const std::string& game)> output;
+    };
+    const std::vector<Case> cases = {
+        { "language", "locale.ini",
+            [](const std::string&, const std::string& game) {
+                return "failed\nLanguage not changed.\nThe file \"" + game
+                    + "/locale.ini\" could not be written: Not a regular file.\n";
+            } },
+        { "superstart", "locale.ini",
+            [](const std::string&, const std::string& game) {
+                return "failed\nFifa Superstart not changed.\nThe file \"" + game
+                    + "/locale.ini\" could not be written: Not a regular file.\n";
+            } },
+        { "restore", "locale.ini",
+            [](const std::string& app, const std::string& game) {
+                return "failed\nBackup only partly restored.\n\"" + app
+                    + "/backups/fifa07/locale.ini\" could not be copied to \"" + game
+                    + "/locale.ini\": Not a regular file.\n\"" + app + "/backups/fifa07/devdata.dat\" was copied to \""
+                    + game + "/data/input/devdata.dat\".\n";
+            } },
+        { "create", "data/input/devdata.dat",
+            [](const std::string& app, const std::string& game) {
+                return "failed\nBackup only partly created.\n\"" + game + "/locale.ini\" was copied to \"" + app
+                    + "/backups/fifa07/locale.ini\".\n\"" + game + "/data/input/devdata.dat\" could not be copied to \""
+                    + app + "/backups/fifa07/devdata.dat\": Not a regular file.\n";
+            } },
+        { "uninstall", "data/cmn/cfg_pc_m.ini",
+            [](const std::string& app, const std::string& game) {
+                return "failed\nFrame Rate Patch not removed.\n\"" + app
+                    + "/backup/cfg_pc_m.org\" could not be copied to \"" + game
+                    + "/data/cmn/cfg_pc_m.ini\": Not a regular file.\n";
+            } },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.action);
+        Folders folders;
+        folders.app.Write("backups/fifa07/locale.ini", WithLanguage(" ger"));
+        folders.app.Write("backups/fifa07/devdata.dat", "backed up");
+        const fs::path fifo = folders.game.path() / run.fifo;
+        fs::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(opens, 0);
+        ASSERT_GE(::inotify_add_watch(opens, fifo.c_str(), IN_OPEN), 0);
+
+        const ProbeRun probe = RunProbe({}, run.action, folders.app.path(), folders.game.path());
+        EXPECT_EQ(probe.output, run.output(folders.app.path().string(), folders.game.path().string()));
+        char event[4096];
+        EXPECT_EQ(::read(opens, event, sizeof event), -1) << "the FIFO was opened";
+        EXPECT_EQ(errno, EAGAIN);
+        ::close(opens);
+        EXPECT_TRUE(fs::is_fifo(fifo));
+    }
 }
 
 // --- A full disk -------------------------------------------------------------
