@@ -130,10 +130,9 @@ void ExpectMonitorForms(const std::vector<std::string>& lines)
                                  "|h: \\d\\d:\\d\\d:\\d\\d - [0-9a-f]{32}");
     for (const std::string& line : lines) {
         EXPECT_TRUE(std::regex_match(line, well_formed)) << line;
-        EXPECT_EQ(std::find_if(line.begin(), line.end(),
-                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
-            line.end())
-            << line;
+        EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        })) << line;
     }
 }
 
