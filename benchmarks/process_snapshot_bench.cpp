@@ -1,9 +1,10 @@
 // What the lag monitor's process line costs when other programs have long
 // first arguments: the snapshot of every process's name, and the whole
 // process line (snapshot, cleaning, sorting), with 1,000 extra processes of
-// short names and then with 1,000 whose first argument is the longest the
-// kernel takes (128 KiB with its zero). Both in one run, so the machine's
-// other processes are the same for both.
+// short names and with 1,000 whose first argument is the longest the kernel
+// takes (128 KiB with its zero). Both in one run, taking turns, so the
+// machine's other processes and its load weigh on both alike; the minimum is
+// the figure a busy machine disturbs least.
 #include "benchmarks/timing_stats.h"
 #include "lagmonitor/measure/process_line.h"
 #include "platform/process_list.h"
@@ -23,8 +24,9 @@ extern char** environ;
 
 namespace {
 
-constexpr int kProcesses = 1000;
-constexpr int kRounds = 20;
+constexpr std::size_t kProcesses = 1000;
+constexpr int kTurns = 3;
+constexpr int kRounds = 10;
 // The kernel takes one argument of at most 32 pages, its zero included.
 constexpr std::size_t kLongestArgument = 32 * 4096 - 1;
 
@@ -34,7 +36,7 @@ class Sleepers {
 public:
     explicit Sleepers(const std::function<std::string(int)>& firstArgument)
     {
-        for (int i = 0; i < kProcesses; ++i) {
+        for (int i = 0; i < static_cast<int>(kProcesses); ++i) {
             std::vector<std::string> args = { firstArgument(i), "600" };
             std::vector<char*> argv = { args[0].data(), args[1].data(), nullptr };
             pid_t pid = -1;
@@ -60,59 +62,72 @@ private:
     std::vector<pid_t> pids_;
 };
 
-struct Figures {
-    benchmarks::TimingStats snapshot;
-    benchmarks::TimingStats line;
+// The timings of one kind of processes, gathered over the turns.
+struct Timings {
+    std::vector<double> snapshot;
+    std::vector<double> line;
     std::size_t names = 0;
     std::size_t lineBytes = 0;
 };
 
-Figures Measure()
+void Measure(Timings& timings)
 {
-    Figures figures;
-    figures.names = platform::SnapshotProcessNames().value_or(std::vector<std::string> {}).size();
-    figures.snapshot
-        = benchmarks::Summarise(benchmarks::TimeEachMs(kRounds, [] { (void)platform::SnapshotProcessNames(); }));
-    figures.line = benchmarks::Summarise(
-        benchmarks::TimeEachMs(kRounds, [&] { figures.lineBytes = lagmonitor::TakeProcessLine().size(); }));
-    return figures;
+    timings.names = platform::SnapshotProcessNames().value_or(std::vector<std::string> {}).size();
+    for (const double ms : benchmarks::TimeEachMs(kRounds, [] { (void)platform::SnapshotProcessNames(); }))
+        timings.snapshot.push_back(ms);
+    for (const double ms :
+        benchmarks::TimeEachMs(kRounds, [&] { timings.lineBytes = lagmonitor::TakeProcessLine().size(); }))
+        timings.line.push_back(ms);
 }
 
-void Print(const char* label, std::size_t started, const Figures& f)
+void Print(const char* label, const Timings& t)
 {
-    std::printf("%s (%zu started, %zu names listed, line %zu bytes)\n", label, started, f.names, f.lineBytes);
-    std::printf("  snapshot      median %9.2f ms   p95 %9.2f ms   max %9.2f ms\n", f.snapshot.median, f.snapshot.p95,
-        f.snapshot.max);
+    const benchmarks::TimingStats snapshot = benchmarks::Summarise(t.snapshot);
+    const benchmarks::TimingStats line = benchmarks::Summarise(t.line);
+    std::printf("%s (%zu names listed, line %zu bytes)\n", label, t.names, t.lineBytes);
     std::printf(
-        "  process line  median %9.2f ms   p95 %9.2f ms   max %9.2f ms\n", f.line.median, f.line.p95, f.line.max);
+        "  snapshot      min %8.2f ms   median %8.2f ms   p95 %8.2f ms\n", snapshot.min, snapshot.median, snapshot.p95);
+    std::printf("  process line  min %8.2f ms   median %8.2f ms   p95 %8.2f ms\n", line.min, line.median, line.p95);
+}
+
+double Ratio(const std::vector<double>& a, const std::vector<double>& b, double benchmarks::TimingStats::*figure)
+{
+    return benchmarks::Summarise(a).*figure / benchmarks::Summarise(b).*figure;
 }
 
 } // namespace
 
 int main()
 {
-    Figures plain;
-    Figures long_arguments;
-    std::size_t started = 0;
-    {
-        const Sleepers sleepers([](int i) { return "short" + std::to_string(i) + ".exe"; });
-        started = sleepers.size();
-        plain = Measure();
-        Print("1,000 processes with short names", started, plain);
+    Timings plain;
+    Timings long_arguments;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        {
+            const Sleepers sleepers([](int i) { return "short" + std::to_string(i) + ".exe"; });
+            if (sleepers.size() != kProcesses)
+                return 1;
+            Measure(plain);
+        }
+        {
+            const Sleepers sleepers([](int i) {
+                std::string argument(kLongestArgument, 'x');
+                const std::string name = "/long" + std::to_string(i) + ".exe";
+                argument.replace(argument.size() - name.size(), name.size(), name);
+                return argument;
+            });
+            if (sleepers.size() != kProcesses)
+                return 1;
+            Measure(long_arguments);
+        }
     }
-    {
-        const Sleepers sleepers([](int i) {
-            std::string argument(kLongestArgument, 'x');
-            const std::string name = "long" + std::to_string(i) + ".exe";
-            argument.replace(argument.size() - name.size(), name.size(), name);
-            argument[argument.size() - name.size() - 1] = '/';
-            return argument;
-        });
-        started = sleepers.size();
-        long_arguments = Measure();
-        Print("1,000 processes with 128 KiB first arguments", started, long_arguments);
-    }
-    std::printf("long against short: snapshot %.2f times, process line %.2f times\n",
-        long_arguments.snapshot.median / plain.snapshot.median, long_arguments.line.median / plain.line.median);
+    std::printf("%d turns of %d rounds each\n", kTurns, kRounds);
+    Print("1,000 processes with short names", plain);
+    Print("1,000 processes with 128 KiB first arguments", long_arguments);
+    std::printf("long against short: snapshot %.2f times (median) %.2f times (min), "
+                "process line %.2f times (median) %.2f times (min)\n",
+        Ratio(long_arguments.snapshot, plain.snapshot, &benchmarks::TimingStats::median),
+        Ratio(long_arguments.snapshot, plain.snapshot, &benchmarks::TimingStats::min),
+        Ratio(long_arguments.line, plain.line, &benchmarks::TimingStats::median),
+        Ratio(long_arguments.line, plain.line, &benchmarks::TimingStats::min));
     return 0;
 }

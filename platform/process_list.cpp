@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -100,20 +98,26 @@ std::optional<std::string> FirstArgument(int pid)
     return FirstArgumentAt(AT_FDCWD, ProcFile(pid, "cmdline").c_str());
 }
 
-// The "Name:" line of the process's status: the kernel's short name.
+// The kernel's short name for the process (its "comm": the file name it
+// was started from, cut to 15 bytes, unless it renamed itself), as it is: the
+// file gives it unescaped, with a line end after it.
 std::optional<std::string> KernelName(int pid)
 {
-    std::ifstream in(ProcFile(pid, "status"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.starts_with("Name:")) {
-            std::size_t at = 5;
-            while (at < line.size() && (line[at] == '\t' || line[at] == ' '))
-                ++at;
-            return line.substr(at);
-        }
-    }
-    return std::nullopt;
+    const int fd = ::open(ProcFile(pid, "comm").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::array<char, 256> buffer {};
+    ssize_t got = 0;
+    do
+        got = ::read(fd, buffer.data(), buffer.size());
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got <= 0)
+        return std::nullopt;
+    std::string name(buffer.data(), static_cast<std::size_t>(got));
+    if (name.back() == '\n')
+        name.pop_back();
+    return name;
 }
 
 bool IsWineLoader(std::string_view name)
