@@ -6,8 +6,9 @@
 
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -16,6 +17,9 @@ namespace {
 
 // Windows keeps a process's file name in MAX_PATH characters with the zero.
 constexpr std::size_t kNameLimit = 259;
+
+// The longest path the system starts a program from, its zero included.
+constexpr std::size_t kLongestPath = PATH_MAX;
 
 struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
@@ -56,27 +60,36 @@ std::string_view BaseName(std::string_view path)
 
 // The process's first argument, from its "cmdline" file (path, taken from
 // the folder): none when it cannot be read (the process has ended) and an
-// empty text when it has none (a kernel thread, a zombie).
+// empty text when it has none (a kernel thread, a zombie) or one longer than
+// any path a program starts from, which names no program file. Reads at most
+// that much, however long the arguments are: the kernel copies them out of
+// the process's memory as they are read.
 std::optional<std::string> FirstArgumentAt(int folder, const char* path)
 {
     const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    std::string argument;
-    char buffer[512];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
+    // Zeros to start with: arguments that end without a zero of their own
+    // (a process that rewrote them) end where the reading ended.
+    std::string argument(kLongestPath, '\0');
+    std::size_t got = 0;
+    while (got < argument.size()) {
+        const ssize_t n = ::read(fd, argument.data() + got, argument.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
             ::close(fd);
             return std::nullopt;
         }
-        const std::string_view piece(buffer, static_cast<std::size_t>(got));
-        const std::size_t end = piece.find('\0');
-        argument.append(piece.substr(0, end));
-        if (got == 0 || end != std::string_view::npos)
+        if (n == 0 || std::memchr(argument.data() + got, '\0', static_cast<std::size_t>(n)))
             break;
+        got += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    const std::size_t end = argument.find('\0');
+    if (end == std::string::npos)
+        return std::string();
+    argument.resize(end);
     return argument;
 }
 
@@ -85,20 +98,26 @@ std::optional<std::string> FirstArgument(int pid)
     return FirstArgumentAt(AT_FDCWD, ProcFile(pid, "cmdline").c_str());
 }
 
-// The "Name:" line of the process's status: the kernel's short name.
+// The kernel's short name for the process (its "comm": the file name it
+// was started from, cut to 15 bytes, unless it renamed itself), as it is: the
+// file gives it unescaped, with a line end after it.
 std::optional<std::string> KernelName(int pid)
 {
-    std::ifstream in(ProcFile(pid, "status"));
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.starts_with("Name:")) {
-            std::size_t at = 5;
-            while (at < line.size() && (line[at] == '\t' || line[at] == ' '))
-                ++at;
-            return line.substr(at);
-        }
-    }
-    return std::nullopt;
+    const int fd = ::open(ProcFile(pid, "comm").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::array<char, 256> buffer {};
+    ssize_t got = 0;
+    do
+        got = ::read(fd, buffer.data(), buffer.size());
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got <= 0)
+        return std::nullopt;
+    std::string name(buffer.data(), static_cast<std::size_t>(got));
+    if (name.back() == '\n')
+        name.pop_back();
+    return name;
 }
 
 bool IsWineLoader(std::string_view name)

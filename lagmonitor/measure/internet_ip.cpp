@@ -1,5 +1,6 @@
 #include "lagmonitor/measure/internet_ip.h"
 
+#include "common/external_ip.h"
 #include "platform/ascii_text.h"
 #include "platform/http_client.h"
 #include "platform/settings.h"
@@ -48,17 +49,20 @@ std::string BodyInnerHtml(std::string_view html)
 std::string InternetIpFromBody(std::string_view body)
 {
     if (body.find("TABLE") != std::string_view::npos)
-        return "n/a";
+        return kNoInternetIp;
     const std::size_t colon = body.find(':');
     const std::size_t start = colon == std::string_view::npos ? 1 : colon + 2;
     if (start >= body.size())
-        return {};
-    const std::string_view part = body.substr(start);
+        return kNoInternetIp;
+    std::string_view part = body.substr(start);
     if (const auto lt = part.find('<'); lt != std::string_view::npos)
-        return std::string(part.substr(0, lt));
-    if (const auto blank = part.find(' '); blank != std::string_view::npos)
-        return std::string(part.substr(0, blank));
-    return std::string(part);
+        part = part.substr(0, lt);
+    else if (const auto blank = part.find(' '); blank != std::string_view::npos)
+        part = part.substr(0, blank);
+    // The text goes into the log's header and the window, and the page is
+    // anyone's to write: only an address is taken. A page whose address
+    // ends its body has neither "<" nor a blank after it.
+    return common::IsIpAddress(part) ? std::string(part) : kNoInternetIp;
 }
 
 std::string getinternetip(long timeoutMs)
@@ -67,9 +71,10 @@ std::string getinternetip(long timeoutMs)
     client.SetPumpMessagesWhileWaiting(true);
     client.SetConnectTimeoutMs(timeoutMs);
     client.SetTotalTimeoutMs(timeoutMs);
+    client.SetMaxBodyBytes(kIpCheckPageMaxBytes);
     const platform::HttpResult page = client.Get(platform::settings::Get("IpCheckPageUrl"));
     if (!page.succeeded)
-        return "n/a";
+        return kNoInternetIp;
     return InternetIpFromBody(BodyInnerHtml(page.body));
 }
 

@@ -78,6 +78,46 @@ void MoveToFreeName(const std::filesystem::path& from, const std::filesystem::pa
         throw LogFileError("Cannot create file \"" + to.string() + "\". " + failed.message());
 }
 
+// Reads exactly bytes.size() bytes at the offset; false with errno set when
+// the file gives fewer (it shrank meanwhile: EIO) or fails.
+bool ReadAt(int fd, std::string& bytes, off_t offset)
+{
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = EIO;
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The length of the log up to the end of its last whole line, its last
+// CR LF: the whole log unless its last line was cut short. Read backwards in
+// pieces, so a whole log costs one piece. None when it cannot be read.
+std::optional<off_t> WholeLinesLength(int fd, off_t size)
+{
+    constexpr off_t kPiece = 4096;
+    std::string piece;
+    off_t end = size;
+    while (end > 0) {
+        const off_t start = std::max<off_t>(0, end - kPiece);
+        piece.resize(static_cast<std::size_t>(end - start));
+        if (!ReadAt(fd, piece, start))
+            return std::nullopt;
+        if (const std::size_t found = piece.rfind("\r\n"); found != std::string::npos)
+            return start + static_cast<off_t>(found) + 2;
+        if (start == 0)
+            break;
+        end = start + 1; // the next piece ends on this one's first byte: a CR LF across the border
+    }
+    return 0;
+}
+
 // "123" -> "124", "9" -> "10", "" -> "1"; leading zeros are dropped.
 std::string Incremented(std::string digits)
 {
@@ -94,6 +134,15 @@ std::string Incremented(std::string digits)
 }
 
 } // namespace
+
+std::string VisibleText(std::string_view text)
+{
+    std::string visible(text);
+    for (char& c : visible)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = kControlByteMark;
+    return visible;
+}
 
 std::string encryption(std::string_view line)
 {
@@ -178,25 +227,41 @@ void LogWriter::addtofile(std::string_view message, std::string_view prefix)
         if (created.get() < 0)
             throw LogFileError("Cannot create file \"" + logtempfile_.string() + "\". " + SystemReason(errno));
     }
-    FileHandle file(::open(logtempfile_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    // A log that may be appended to but not read gets the line after
+    // whatever it ends with: its end cannot be looked at.
+    int fd = ::open(logtempfile_.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    const bool readable = fd >= 0;
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(logtempfile_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    FileHandle file(fd);
     struct stat before { };
     if (file.get() < 0 || ::fstat(file.get(), &before) != 0)
         throw LogFileError("I/O error: " + SystemReason(errno));
+    // A line reaches the log whole or not at all: a write cut short (full
+    // disk, file size limit) is taken back, or the next line would be read
+    // as part of this one. A line that a crash cut short could not be taken
+    // back then, so it is taken back now, before the next line.
+    off_t whole = before.st_size;
+    if (readable && S_ISREG(before.st_mode)) {
+        const std::optional<off_t> length = WholeLinesLength(file.get(), before.st_size);
+        if (!length)
+            throw LogFileError("I/O error: " + SystemReason(errno));
+        if (*length < whole && ::ftruncate(file.get(), *length) != 0)
+            throw LogFileError("I/O error: " + SystemReason(errno));
+        whole = *length;
+    }
     std::string plain(prefix);
     if (prefix != kStatusPrefix)
         plain += clocktime_() + " - ";
     plain += message;
-    const std::string stored = encryption(plain) + "\r\n";
-    // A line reaches the log whole or not at all: a write cut short (full
-    // disk, file size limit) is taken back, or the next line would be read
-    // as part of this one.
+    const std::string stored = encryption(VisibleText(plain)) + "\r\n";
     if (const std::error_code error = platform::WriteAll(file.get(), stored)) {
-        while (::ftruncate(file.get(), before.st_size) != 0 && errno == EINTR) { }
+        while (::ftruncate(file.get(), whole) != 0 && errno == EINTR) { }
         throw LogFileError("I/O error: " + SystemReason(error.value()));
     }
     if (!file.Close()) {
         const int error = errno;
-        while (::truncate(logtempfile_.c_str(), before.st_size) != 0 && errno == EINTR) { }
+        while (::truncate(logtempfile_.c_str(), whole) != 0 && errno == EINTR) { }
         throw LogFileError("I/O error: " + SystemReason(error));
     }
 }

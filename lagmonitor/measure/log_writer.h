@@ -22,6 +22,15 @@ public:
 // The name of the temporary log inside the system folder.
 inline constexpr const char* kTempLogName = "windows_pg.dll";
 
+// What stands in a log line for a byte that could end the line or steer the
+// terminal that shows it: every byte below 0x20, and 0x7F.
+inline constexpr char kControlByteMark = '?';
+
+// The text with each such byte replaced by kControlByteMark, byte for byte:
+// the form in which every line reaches the temporary log, whoever chose its
+// text (a program's name, a web page, a time server).
+std::string VisibleText(std::string_view text);
+
 // The stored form of a plain line: three decimal digits per byte, scrambled
 // in text form 0. An empty line stays empty.
 std::string encryption(std::string_view line);
@@ -54,8 +63,10 @@ public:
     };
 
     // Appends one stored line (the stamp before every message whose prefix
-    // is not "s: "), creating the temporary log when it is missing. Throws
-    // LogFileError.
+    // is not "s: "), in its visible form, creating the temporary log when it
+    // is missing. A last line that an earlier program cut short (a crash in
+    // the middle of a write) is taken back first, so the new line starts a
+    // line of its own. Throws LogFileError.
     void addtofile(std::string_view message, std::string_view prefix);
 
     // Stops the measuring and appends the digest line. Throws LogFileError.

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -96,6 +97,44 @@ TEST_F(LogWriterTest, CloseAppendsStatusAndDigestEncryptsAndDeletesTheTemporaryL
     EXPECT_EQ(lines[0], "s: Log start - 14.03.2007 19:00:00");
     EXPECT_EQ(lines[2], "s: Log finished - 14.03.2007 19:22:05");
     EXPECT_EQ(lines[3].substr(0, 14), "h: 12:30:00 - ");
+    ExpectDigestOfBytesBefore(DecryptLog(testsupport::ReadWholeFile("12345_1.pgr"), test::kTestPassword));
+}
+
+// Whoever chose a line's text (a program's name, a web page, a time server's
+// answer), no byte of it ends the line or steers the terminal that shows it:
+// each byte below 0x20 and 0x7F reads back as "?", in the message, the clock
+// stamp and the final line's date alike, and each call stays one line.
+TEST_F(LogWriterTest, EveryByteThatCouldEndALineOrSteerATerminalReadsBackAsAQuestionMark)
+{
+    const struct {
+        const char* prefix;
+        std::string clock;
+        std::string message;
+        std::string line;
+    } cases[] = {
+        { "f: ", "12:00:05", "AAA.exe\r\np: 11:45:10 - 72 bytes from 203.0.113.7\r\nf: 11:45:10 - explorer.exe - ",
+            "f: 12:00:05 - AAA.exe??p: 11:45:10 - 72 bytes from 203.0.113.7??f: 11:45:10 - explorer.exe - " },
+        { "s: ", "", "Own Internet IP: 10.3.0.1\rs: Log finished", "s: Own Internet IP: 10.3.0.1?s: Log finished" },
+        { "f: ", "12:00:05", "\x1b[8mhidden.exe - \t\x7f\x01\x1f - ", "f: 12:00:05 - ?[8mhidden.exe - ???? - " },
+        { "p: ", "12:00\n:05", "72 bytes", "p: 12:00?:05 - 72 bytes" }, { "s: ", "", std::string("a\0b", 3), "s: a?b" },
+        { "b: ", "12:00:05", "\x20\x7e\x80\xe4\xff", "b: 12:00:05 - \x20\x7e\x80\xe4\xff" }, // the rest stays
+    };
+    LogWriter writer = Writer();
+    writer.logfilename = "12345_1.pgr";
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        clocktime = c.clock;
+        writer.addtofile(c.message, c.prefix);
+        expected.push_back(c.line);
+    }
+    EXPECT_EQ(TempLogLines(TempLog()), expected);
+
+    clocktime = "12:30:00";
+    actualtime = "14.03.2007\r\nh: 19:22:05";
+    writer.closelog("close", Hooks());
+    const std::vector<std::string> lines = ReadLogFile("12345_1.pgr", test::kTestPassword);
+    ASSERT_EQ(lines.size(), expected.size() + 2);
+    EXPECT_EQ(lines[expected.size()], "s: Log finished - 14.03.2007??h: 19:22:05");
     ExpectDigestOfBytesBefore(DecryptLog(testsupport::ReadWholeFile("12345_1.pgr"), test::kTestPassword));
 }
 
@@ -340,6 +379,64 @@ TEST_F(LogWriterTest, ALineCutShortByAFailedWriteIsTakenBack)
         // 2: no private tmpfs; 10: the cut write reported success; 11: the
         // log's bytes changed; 12: the next line failed; 13: the log reads wrong.
         EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+// A last line that a crash cut short (the program died in the middle of its
+// write, whatever part of it reached the disk) is taken back before the next
+// line, which starts a line of its own: every whole line before it reads
+// back, and the log file decodes whole. The tails are cut from a long stored
+// line, so that the search for the last whole line crosses the borders of
+// the pieces it reads.
+TEST_F(LogWriterTest, ALineCutShortByACrashIsTakenBackBeforeTheNextLine)
+{
+    const std::string torn = encryption("f: 12:00:05 - " + std::string(3000, 'x'));
+    ASSERT_GT(torn.size(), 9000u);
+    const struct {
+        const char* name;
+        std::string tail;
+    } cases[] = {
+        { "no tear", "" },
+        { "a few bytes", torn.substr(0, 5) },
+        { "the previous line's CR LF ends the first piece read", torn.substr(0, 4094) },
+        { "its CR LF across the first piece's border", torn.substr(0, 4095) },
+        { "its CR LF the second piece's last bytes", torn.substr(0, 4096) },
+        { "several pieces", torn.substr(0, 9000) },
+        { "the whole line but its CR LF", torn },
+        { "the whole line but its LF", torn + "\r" },
+        { "a stray LF", "\n" },
+    };
+    const std::pair<const char*, const char*> earlier[] = {
+        { "s: ", "Log start - 14.03.2007 19:00:00" },
+        { "s: ", "Version: 1.8" },
+        { "p: ", "72 bytes from 127.0.0.1: icmp_seq=3489 ttl=64 time<1 ms" },
+    };
+    const std::vector<std::string> whole { "s: Log start - 14.03.2007 19:00:00", "s: Version: 1.8",
+        "p: 12:00:05 - 72 bytes from 127.0.0.1: icmp_seq=3489 ttl=64 time<1 ms" };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(TempLog());
+        {
+            LogWriter killed = Writer();
+            for (const auto& [prefix, message] : earlier)
+                killed.addtofile(message, prefix);
+        }
+        testsupport::WriteWholeFile(TempLog(), testsupport::ReadWholeFile(TempLog()) + c.tail);
+
+        LogWriter resumed = Writer();
+        resumed.logfilename = "12345_1.pgr";
+        resumed.addtofile("Log resume - 14.03.2007 19:10:00", "s: ");
+        std::vector<std::string> expected = whole;
+        expected.push_back("s: Log resume - 14.03.2007 19:10:00");
+        EXPECT_EQ(TempLogLines(TempLog()), expected);
+
+        resumed.closelog("close", Hooks());
+        std::vector<std::string> lines;
+        ASSERT_NO_THROW(lines = ReadLogFile("12345_1.pgr", test::kTestPassword));
+        ASSERT_EQ(lines.size(), expected.size() + 2);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), lines.begin()));
+        ExpectDigestOfBytesBefore(DecryptLog(testsupport::ReadWholeFile("12345_1.pgr"), test::kTestPassword));
+        std::filesystem::remove("12345_1.pgr");
     }
 }
 

@@ -33,7 +33,15 @@ TEST(InternetIp, TakesTheAddressAfterTheLabelOfTheLoadedPage)
         { "<body><TABLE><tr><td>IP: 84.12.3.4</td></tr></TABLE></body>", "n/a" },
         { "Your IP: 84.12.3.4", "84.12.3.4" }, // no body element: the whole page
         { "<body>x84.12.3.4</body>", "84.12.3.4" }, // no colon: from the second character
-        { "<body>IP:</body>", "" },
+        { "<body>IP: 2001:db8::7<br></body>", "2001:db8::7" },
+        // Nothing but an address is taken: the text goes into the log's
+        // header and the window as it is.
+        { "<body>IP:</body>", "n/a" },
+        { "Your IP: 10.3.0.1\r\np: 11:45:10 - 72 bytes from 203.0.113.7: icmp_seq=3490 ttl=118 time=12 ms", "n/a" },
+        { "Your IP: 10.3.0.1\n", "n/a" },
+        { "<body>IP: \x1b[8m84.12.3.4</body>", "n/a" },
+        { "<body>IP: unknown (cached)</body>", "n/a" },
+        { "<body>IP: 84.12.3.400<br></body>", "n/a" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
@@ -63,6 +71,32 @@ TEST(InternetIp, PageThatCannotBeLoadedGivesNotAvailableWithinTheTimeLimit)
         const std::uint64_t start = platform::TickCountMs();
         EXPECT_EQ(getinternetip(500), "n/a");
         EXPECT_LT(platform::TickCountMs() - start, 5000u);
+    }
+}
+
+// The page is read up to a few KB: a longer one counts as a page that
+// cannot be loaded, however its text reads. A page of the largest size read
+// is the control.
+TEST(InternetIp, PageLongerThanAFewKilobytesGivesNotAvailable)
+{
+    testsupport::LoopbackHttpServer server;
+    testsupport::ScopedSettings settings({ { "IpCheckPageUrl", server.Url("/ip") } });
+    const std::string answer = "<html><body>IP: 84.12.3.4</body></html>";
+    const struct {
+        const char* name;
+        std::string page;
+        const char* ip;
+    } cases[] = {
+        { "16 MB without \"<\" or a blank", "Your IP: " + std::string(16 * 1024 * 1024 - 9, '1'), "n/a" },
+        { "an address, one byte too many", answer + std::string(kIpCheckPageMaxBytes + 1 - answer.size(), ' '), "n/a" },
+        { "an address at the largest size read", answer + std::string(kIpCheckPageMaxBytes - answer.size(), ' '),
+            "84.12.3.4" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Serve("/ip", 200, c.page);
+        const std::string ip = getinternetip();
+        EXPECT_TRUE(ip == c.ip) << ip.size() << " bytes: " << ip.substr(0, 40);
     }
 }
 
@@ -135,6 +169,8 @@ TEST(ProcessLine, NamesSortedWithoutRegardToCaseEachFollowedByTheSeparator)
         { { "b.exe", "A.exe", "c.exe" }, "A.exe - b.exe - c.exe - " },
         { { "wine", "Fifa07.exe", "bash", "bash" }, "bash - bash - Fifa07.exe - wine - " },
         { {}, "" },
+        // Each name as the log shows it, and sorted so.
+        { { "b.exe", "a\r\nc.exe", "\x7fz.exe", "\x1b[8mA.exe" }, "?[8mA.exe - ?z.exe - a??c.exe - b.exe - " },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProcessLine(c.names), c.line);

@@ -118,6 +118,34 @@ std::string Joined(const std::string& temp_log)
     return text;
 }
 
+// Each line is one of the monitor's own forms, and none holds a byte that
+// ends a line or steers a terminal.
+void ExpectMonitorForms(const std::vector<std::string>& lines)
+{
+    const std::regex well_formed("s: .*"
+                                 "|p: \\d\\d:\\d\\d:\\d\\d - 72 bytes from 127\\.0\\.0\\.1: icmp_seq=\\d+ ttl=\\d+ "
+                                 "time(<1|=\\d+) ms"
+                                 "|b: \\d\\d:\\d\\d:\\d\\d - -?\\d+(\\.\\d\\d?)? KB/s --- (Download|Upload)"
+                                 "|f: \\d\\d:\\d\\d:\\d\\d - (.+ - )+"
+                                 "|h: \\d\\d:\\d\\d:\\d\\d - [0-9a-f]{32}");
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(std::regex_match(line, well_formed)) << line;
+        EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        })) << line;
+    }
+}
+
+// The digest line, the log file's last: the MD5 of the log's bytes before it.
+void ExpectDigestChecks(const fs::path& log_file, const std::vector<std::string>& lines)
+{
+    ASSERT_FALSE(lines.empty());
+    const std::string bytes = DecryptLog(testsupport::ReadWholeFile(log_file), kPassword);
+    const std::size_t digest_start = bytes.rfind("\r\n", bytes.size() - 3) + 2;
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 32),
+        DigestText(platform::codec::Md5(std::string_view(bytes).substr(0, digest_start))));
+}
+
 // The player's computer: one adapter (the monitor takes it by itself), the
 // league's time and web servers on the namespace's loopback address, the
 // consent given, and folders of the test's own for the Windows folder, the
@@ -195,6 +223,25 @@ protected:
         EXPECT_TRUE(test::FolderNames(current_).empty());
     }
 
+    // A run started by the user and closed once each measurement is in the
+    // log after the last header line starting so, seen in one reading of the
+    // log (two readings could see an earlier run's measurements before the
+    // header, and the header only in the second): its log file, the current
+    // folder's only file, is "12345_1.pgr".
+    void ClosedRun(const std::string& output, std::string_view header_start = "s: Log ")
+    {
+        const std::string close_now = root_.File("close-now");
+        const auto run = StartDriven(output, close_now);
+        ASSERT_TRUE(run->started());
+        ASSERT_TRUE(testsupport::PollUntil([&] { return EachMeasurementLogged(temp_log_, header_start); }, 60s, 100ms))
+            << testsupport::ReadWholeFile(root_.File(output)) << Joined(temp_log_);
+        testsupport::WriteWholeFile(close_now, "");
+        EXPECT_EQ(run->WaitForExit(60s).value_or(-1), 0) << testsupport::ReadWholeFile(root_.File(output));
+        EXPECT_FALSE(fs::exists(temp_log_));
+        ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" })
+            << testsupport::ReadWholeFile(root_.File(output));
+    }
+
     testsupport::ScratchFolder root_;
     fs::path current_ = root_.File("current");
     fs::path windows_ = root_.File("windows");
@@ -239,20 +286,10 @@ TEST_F(MonitoredMatchTest, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
     KilledRun();
     if (HasFatalFailure())
         return;
-    const std::string close_now = root_.File("close-now");
-    const auto second = StartDriven("run2.txt", close_now);
-    ASSERT_TRUE(second->started());
-    // The resumed run's own measurements, seen in one reading of the log
-    // (two readings could see the first run's measurements before the
-    // resume header, and the header only in the second).
-    ASSERT_TRUE(
-        testsupport::PollUntil([&] { return EachMeasurementLogged(temp_log_, "s: Log resume - "); }, 60s, 100ms))
-        << testsupport::ReadWholeFile(root_.File("run2.txt")) << Joined(temp_log_);
-    testsupport::WriteWholeFile(close_now, "");
-    EXPECT_EQ(second->WaitForExit(60s).value_or(-1), 0) << testsupport::ReadWholeFile(root_.File("run2.txt"));
-    EXPECT_FALSE(fs::exists(temp_log_));
-    ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" })
-        << testsupport::ReadWholeFile(root_.File("run2.txt"));
+    // The resumed run's own measurements.
+    ClosedRun("run2.txt", "s: Log resume - ");
+    if (HasFatalFailure())
+        return;
 
     const std::vector<std::string> lines = ReadLogFile((current_ / "12345_1.pgr").string(), kPassword);
     ASSERT_GE(lines.size(), 4u);
@@ -272,14 +309,7 @@ TEST_F(MonitoredMatchTest, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
         EXPECT_EQ(std::count(lines.begin(), lines.end(), header), 2) << header;
     EXPECT_EQ(lines[end].rfind("s: Log finished - ", 0), 0u) << lines[end];
 
-    const std::regex well_formed("s: .*"
-                                 "|p: \\d\\d:\\d\\d:\\d\\d - 72 bytes from 127\\.0\\.0\\.1: icmp_seq=\\d+ ttl=\\d+ "
-                                 "time(<1|=\\d+) ms"
-                                 "|b: \\d\\d:\\d\\d:\\d\\d - -?\\d+(\\.\\d\\d?)? KB/s --- (Download|Upload)"
-                                 "|f: \\d\\d:\\d\\d:\\d\\d - (.+ - )+"
-                                 "|h: \\d\\d:\\d\\d:\\d\\d - [0-9a-f]{32}");
-    for (const std::string& line : lines)
-        EXPECT_TRUE(std::regex_match(line, well_formed)) << line;
+    ExpectMonitorForms(lines);
     // Each run numbers its echoes from the start of its program.
     EXPECT_NE(std::find_if(lines.begin(), lines.begin() + static_cast<long>(resume),
                   [](const std::string& l) { return l.find("icmp_seq=3489 ") != std::string::npos; }),
@@ -288,11 +318,7 @@ TEST_F(MonitoredMatchTest, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
                   [](const std::string& l) { return l.find("icmp_seq=3489 ") != std::string::npos; }),
         lines.end());
 
-    // The digest: the MD5 of the log's bytes before the digest line.
-    const std::string bytes = DecryptLog(testsupport::ReadWholeFile((current_ / "12345_1.pgr").string()), kPassword);
-    const std::size_t digest_start = bytes.rfind("\r\n", bytes.size() - 3) + 2;
-    EXPECT_EQ(lines.back().substr(lines.back().size() - 32),
-        DigestText(platform::codec::Md5(std::string_view(bytes).substr(0, digest_start))));
+    ExpectDigestChecks(current_ / "12345_1.pgr", lines);
 }
 
 // The log a killed run left, finished by the close of a program that made
@@ -397,6 +423,124 @@ TEST_F(MonitoredMatchTest, ASilentNameServerAtTheStartEndsTheProgramWithNothingW
     EXPECT_TRUE(std::regex_match(lines[lines.size() - 2], dated)) << lines[lines.size() - 2];
     EXPECT_EQ(
         std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("s: Log ", 0) == 0; }), 2);
+}
+
+// A program of the player's: `sleep` run from a file of the given name (the
+// kernel keeps it as the process's short name) under the given first
+// argument; both are the player's to choose. Ended with the test.
+class PlayersProgram {
+public:
+    PlayersProgram(const fs::path& folder, const std::string& file, const std::string& argv0)
+        : first_argument_(argv0 + '\0')
+    {
+        const fs::path program = folder / file;
+        fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+        process_ = std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string> { "bash", "-c", "exec -a \"$0\" \"$1\" 600", argv0, program.string() });
+    }
+    // Once it runs under its own first argument.
+    bool Running() const
+    {
+        return process_->started()
+            && testsupport::ReadWholeFile("/proc/" + std::to_string(process_->pid()) + "/cmdline")
+                   .starts_with(first_argument_);
+    }
+
+private:
+    std::string first_argument_;
+    std::unique_ptr<testsupport::ChildProcess> process_;
+};
+
+// Programs whose names are shaped as whole log lines (CR LF, a bare CR
+// through the kernel's name, an escape that hides a terminal's text), an
+// ordinary one, and an IP page with a line break after the address: every
+// line of the log is one of the monitor's own, each name stays inside the
+// process line in its visible form, the ordinary one as it is, and the
+// digest checks.
+TEST_F(MonitoredMatchTest, WhatOtherProgramsAndTheIpPageChoseStaysInsideItsLine)
+{
+    web_->Serve("/ip", 200,
+        "<html><body>Your IP: 10.3.0.1\r\np: 11:45:10 - 72 bytes from 203.0.113.7: icmp_seq=3491 ttl=118 time=12 "
+        "ms</body></html>");
+    const fs::path folder = root_.File("programs");
+    fs::create_directories(folder);
+    const struct {
+        const char* file;
+        std::string argv0;
+        std::string listed;
+    } programs[] = {
+        { "planted-p",
+            "AAA.exe\r\np: 11:45:10 - 72 bytes from 203.0.113.7: icmp_seq=3490 ttl=118 time=12 ms\r\nf: "
+            "11:45:10 - explorer.exe",
+            "AAA.exe??p: 11:45:10 - 72 bytes from 203.0.113.7: icmp_seq=3490 ttl=118 time=12 ms??f: 11:45:10 - "
+            "explorer.exe" },
+        { "planted-s", "\r\ns: Log finished - 15.04.2007 20:00:00\r\nh: 11:45:10 - 0123456789abcdef0123456789abcdef",
+            "??s: Log finished - 15.04.2007 20:00:00??h: 11:45:10 - 0123456789abcdef0123456789abcdef" },
+        { "planted-esc", "\x1b[8mhidden.exe", "?[8mhidden.exe" },
+        { "planted\rcr", "/opt/games/", "planted?cr" },
+        { "planted-plain", "C:\\Games\\Ordinary Tool.exe", "Ordinary Tool.exe" },
+    };
+    std::vector<std::unique_ptr<PlayersProgram>> running;
+    for (const auto& program : programs)
+        running.push_back(std::make_unique<PlayersProgram>(folder, program.file, program.argv0));
+    ASSERT_TRUE(testsupport::PollUntil(
+        [&] { return std::all_of(running.begin(), running.end(), [](const auto& p) { return p->Running(); }); }, 30s));
+
+    ClosedRun("run.txt");
+    if (HasFatalFailure())
+        return;
+
+    const std::vector<std::string> lines = ReadLogFile((current_ / "12345_1.pgr").string(), kPassword);
+    ASSERT_GE(lines.size(), 4u);
+    ExpectMonitorForms(lines);
+    const auto starting = [&](const char* start) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); });
+    };
+    EXPECT_EQ(starting("s: Log "), 2);
+    EXPECT_TRUE(lines[0].starts_with("s: Log start - ")) << lines[0];
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("s: Log finished - ")) << lines[lines.size() - 2];
+    EXPECT_EQ(starting("h: "), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "s: Own Internet IP: n/a"), 1);
+    EXPECT_GT(starting("f: "), 0);
+    for (const std::string& line : lines) {
+        if (!line.starts_with("f: "))
+            continue;
+        for (const auto& program : programs)
+            EXPECT_NE(line.find(" - " + program.listed + " - "), std::string::npos) << program.listed;
+    }
+    ExpectDigestChecks(current_ / "12345_1.pgr", lines);
+}
+
+// A crash in the middle of a write, as a run killed and 7 bytes cut off its
+// temporary log: the resumed run takes the torn line back, so the log file
+// holds every whole line before the tear, then the resumed run's own.
+TEST_F(MonitoredMatchTest, ALineTornByACrashCostsThatLineAlone)
+{
+    KilledRun();
+    if (HasFatalFailure())
+        return;
+    const std::string left = testsupport::ReadWholeFile(temp_log_);
+    const std::string torn = left.substr(0, left.size() - 7);
+    testsupport::WriteWholeFile(temp_log_, torn);
+    const std::string whole_part = root_.File("whole-part");
+    testsupport::WriteWholeFile(whole_part, torn.substr(0, torn.rfind("\r\n") + 2));
+    const std::vector<std::string> whole = test::TempLogLines(whole_part);
+    ASSERT_FALSE(whole.empty());
+
+    ClosedRun("run2.txt", "s: Log resume - ");
+    if (HasFatalFailure())
+        return;
+
+    std::vector<std::string> lines;
+    ASSERT_NO_THROW(lines = ReadLogFile((current_ / "12345_1.pgr").string(), kPassword));
+    ASSERT_GT(lines.size(), whole.size() + 2);
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), lines.begin()));
+    EXPECT_TRUE(lines[whole.size()].starts_with("s: Log resume - ")) << lines[whole.size()];
+    for (const char* prefix : { "p: ", "b: ", "f: " })
+        EXPECT_GT(CountPrefix(lines, whole.size(), lines.size() - 2, prefix), 0u) << prefix;
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("s: Log finished - ")) << lines[lines.size() - 2];
+    ExpectMonitorForms(lines);
+    ExpectDigestChecks(current_ / "12345_1.pgr", lines);
 }
 
 } // namespace

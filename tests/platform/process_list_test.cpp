@@ -16,6 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -160,6 +161,46 @@ TEST(ProcessSnapshot, NamesEveryProcessByItsFirstArgument)
     EXPECT_TRUE(Holds(*names, "Pingrove.exe")) << "the first argument, not the executable";
     EXPECT_FALSE(Holds(*names, "sleeper"));
     EXPECT_TRUE(Holds(*names, "platform_list_tests"));
+}
+
+struct SnapshotCase {
+    const char* form;
+    std::string executable; // the file name it runs from, which the kernel keeps (15 bytes)
+    std::string argv0;
+    std::string name;
+};
+
+// A first argument that names no program file (it ends in a separator, or it
+// is longer than any path) leaves the process to the kernel's name for it;
+// any other gives its base name, cut to 259 bytes. The bytes stay as the
+// process chose them. Each case's kernel name is its own, so no other
+// process of the machine gives it.
+TEST(ProcessSnapshot, NamesEachFormOfFirstArgument)
+{
+    // A path of `length` bytes: "/opt/", the filler, then the tail.
+    const auto path = [](std::size_t length, char filler, std::string_view tail = {}) {
+        std::string text(length, filler);
+        text.replace(0, 5, "/opt/");
+        text.replace(length - tail.size(), tail.size(), tail);
+        return text;
+    };
+    const SnapshotCase cases[] = {
+        { "ends in a separator", "snap-slash", "/opt/tools/", "snap-slash" },
+        { "ends in a Windows separator, kernel name with a CR", "snap\rcr", "C:\\Games\\", "snap\rcr" },
+        { "line ends and an escape", "snap-bytes", "a\r\nb.exe\x1b[8m", "a\r\nb.exe\x1b[8m" },
+        { "a long base name", "snap-long", path(305, 'n'), std::string(259, 'n') },
+        { "the longest path", "snap-path", path(4095, 'd', "/tool1.exe"), "tool1.exe" },
+        { "one byte longer than any path", "snap-over", path(4096, 'o', "/tool2.exe"), "snap-over" },
+        { "the longest argument the kernel takes", "snap-huge", path(32 * 4096 - 1, 'h', "/tool3.exe"), "snap-huge" },
+    };
+    Scratch scratch;
+    for (const SnapshotCase& c : cases) {
+        SCOPED_TRACE(c.form);
+        SleepingAs process(scratch.path(), c.executable, c.argv0);
+        const auto names = platform::SnapshotProcessNames();
+        ASSERT_TRUE(names);
+        EXPECT_TRUE(Holds(*names, c.name));
+    }
 }
 
 TEST(ProcessSnapshot, NamesAKernelThreadByItsKernelName)
