@@ -5,6 +5,8 @@
 #include "platform/http_client.h"
 #include "platform/settings.h"
 
+#include <algorithm>
+
 namespace lagmonitor {
 namespace {
 
@@ -59,6 +61,9 @@ std::string InternetIpFromBody(std::string_view body)
         part = part.substr(0, lt);
     else if (const auto blank = part.find(' '); blank != std::string_view::npos)
         part = part.substr(0, blank);
+    // The line end of a page's last line is no part of the address.
+    constexpr std::string_view kLineSpace = " \t\r\n";
+    part.remove_suffix(part.size() - std::min(part.size(), part.find_last_not_of(kLineSpace) + 1));
     // The text goes into the log's header and the window, and the page is
     // anyone's to write: only an address is taken. A page whose address
     // ends its body has neither "<" nor a blank after it.

@@ -38,7 +38,8 @@ TEST(InternetIp, TakesTheAddressAfterTheLabelOfTheLoadedPage)
         // header and the window as it is.
         { "<body>IP:</body>", "n/a" },
         { "Your IP: 10.3.0.1\r\np: 11:45:10 - 72 bytes from 203.0.113.7: icmp_seq=3490 ttl=118 time=12 ms", "n/a" },
-        { "Your IP: 10.3.0.1\n", "n/a" },
+        { "Your IP: 10.3.0.1\n", "10.3.0.1" }, // the page's last line end
+        { "<html><body>\nYour IP: 84.12.3.4\r\n</body></html>", "84.12.3.4" },
         { "<body>IP: \x1b[8m84.12.3.4</body>", "n/a" },
         { "<body>IP: unknown (cached)</body>", "n/a" },
         { "<body>IP: 84.12.3.400<br></body>", "n/a" },
