@@ -5,9 +5,6 @@
 #include "platform/file_replace.h"
 #include "platform/text_lines.h"
 
-#include "platform/unique_fd.h"
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,15 +27,14 @@ std::string_view Trim(std::string_view text)
 }
 
 // The file's bytes; none for a file that is not there. A file that is there
-// but cannot be read (a folder, no read permission, a read error) gives none
-// and the reason in `error`.
+// but cannot be read (a folder, a FIFO or device, no read permission, a read
+// error) gives none and the reason in `error`.
 std::optional<std::string> ReadWhole(const std::filesystem::path& file, std::error_code& error)
 {
-    error.clear();
-    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd = OpenRegularFileForReading(file, error);
     if (!fd) {
-        if (errno != ENOENT && errno != ENOTDIR)
-            error = { errno, std::generic_category() };
+        if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+            error.clear();
         return std::nullopt;
     }
     std::string content;

@@ -32,12 +32,13 @@ public:
     explicit Profile(std::string content = {});
 
     // The file's profile: an empty one for a file that is not there. A file
-    // that is there but cannot be read (a folder, no read permission, a read
-    // error) gives none and the reason in `error` (cleared otherwise).
+    // that is there but cannot be read (a folder, a FIFO or device, no read
+    // permission, a read error) gives none and the reason in `error`
+    // (cleared otherwise).
     static std::optional<Profile> Read(const std::filesystem::path& file, std::error_code& error);
 
     // The value of `key` in `section`, whole, with the blanks around it
-    // dropped and so one pair of quotes that encloses it; none when the
+    // dropped and so is one pair of quotes that encloses it; none when the
     // section or the key is missing. The view lasts until the next Set.
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
 
@@ -94,9 +95,10 @@ private:
 // The value of `key` in `section`, cut to bufferSize - 1 characters; the
 // default (cut the same way) when the file, the section or the key is missing.
 // Blanks around the value are dropped, and so is one pair of quotes that
-// encloses it. A file that is there but cannot be read (a folder, no read
-// permission, a read error) gives the default too, and the reason in `error`
-// (cleared otherwise), for the caller to report as it reports a failed write.
+// encloses it. A file that is there but cannot be read (a folder, a FIFO or
+// device, no read permission, a read error) gives the default too, and the
+// reason in `error` (cleared otherwise), for the caller to report as it
+// reports a failed write.
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
     std::size_t bufferSize, const std::filesystem::path& file, std::error_code& error);
 

@@ -256,8 +256,10 @@ TEST(FileReplace, TheTemporaryFileIsTheOwnersAloneAndACopyTakesOnlyPermissionBit
             opened = watch.Opened();
         }
         bool temporarySeen = false;
+        // A hidden name beside the target, or an unnamed file, which the
+        // kernel shows as "#<inode> (deleted)".
         for (const auto& [name, mode] : opened) {
-            if (name.starts_with(".target.dat.")) {
+            if (name.starts_with(".target.dat.") || name.starts_with("#")) {
                 temporarySeen = true;
                 EXPECT_EQ(mode, 0600u) << name;
             }

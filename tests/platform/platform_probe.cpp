@@ -8,11 +8,16 @@
 //       prints the executable's name or "none"
 //   platform_probe snapshot
 //       prints the snapshot's names, one a line, or "none"
-//   platform_probe replace FILE TEXT | copy FROM TO replace|keep
-//       one whole-file write; prints "ok" or the error's text
+//   platform_probe replace FILE TEXT | copy FROM TO replace|keep | rename FROM TO
+//       one whole-file write or a rename that replaces nothing; prints "ok" or
+//       the error's text
+//   platform_probe ini-read FILE SECTION KEY | ini-write FILE SECTION KEY VALUE
+//       one INI key; prints the value read ("[default]" when none) and the
+//       error's text, or "ok" or "failed"
 #include "platform/file_replace.h"
 #include "platform/icmp.h"
 #include "platform/process_list.h"
+#include "platform/profile.h"
 #include "tests/support/icmp/icmp_answerer.h"
 
 #include <cstdio>
@@ -81,6 +86,21 @@ int main(int argc, char** argv)
             = std::string_view(argv[4]) == "keep" ? platform::ExistingTarget::Keep : platform::ExistingTarget::Replace;
         const std::error_code error = platform::CopyFileWhole(argv[2], argv[3], existing);
         std::printf("%s\n", error ? error.message().c_str() : "ok");
+        return 0;
+    }
+    if (argc >= 4 && std::string_view(argv[1]) == "rename") {
+        const std::error_code error = platform::RenameNoReplace(argv[2], argv[3]);
+        std::printf("%s\n", error ? error.message().c_str() : "ok");
+        return 0;
+    }
+    if (argc >= 5 && std::string_view(argv[1]) == "ini-read") {
+        std::error_code error;
+        const std::string value = platform::GetPrivateProfileString(argv[3], argv[4], "[default]", 256, argv[2], error);
+        std::printf("%s %s\n", value.c_str(), error ? error.message().c_str() : "ok");
+        return 0;
+    }
+    if (argc >= 6 && std::string_view(argv[1]) == "ini-write") {
+        std::printf("%s\n", platform::WritePrivateProfileString(argv[3], argv[4], argv[5], argv[2]) ? "ok" : "failed");
         return 0;
     }
     return 2;
