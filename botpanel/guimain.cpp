@@ -2,6 +2,7 @@
 
 #include "botpanel/bot_command_line.h"
 #include "botpanel/bot_program.h"
+#include "botpanel/ini_text.h"
 #include "botpanel/previews.h"
 #include "common/external_ip.h"
 #include "common/internet_time.h"
@@ -266,7 +267,8 @@ void TVennickMainGUI::Button5Click()
     if (!chosen)
         return;
     templateDialogFile_ = chosen->string();
-    templateName_ = chosen->filename().string();
+    // A file name may hold a line break, which the settings file cannot.
+    templateName_ = FirstLine(chosen->filename().string());
     Template->setText(FromText(templateName_));
 }
 

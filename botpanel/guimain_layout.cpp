@@ -4,6 +4,7 @@
 #include "botpanel/guimain.h"
 #include "botpanel/irc_colors.h"
 #include "botpanel/link_label.h"
+#include "botpanel/single_line_field.h"
 #include "platform/settings.h"
 
 #include <QButtonGroup>
@@ -44,14 +45,15 @@ QLabel* NewText(QWidget* parent, const char* name, const char* text, int left, i
     return label;
 }
 
-// A combo box with an edit field whose drop-down list only the settings
-// reader fills: typing changes the text, never the list.
+// A combo box with a single-line edit field whose drop-down list only the
+// settings reader fills: typing changes the text, never the list.
 QComboBox* NewHistoryBox(QWidget* parent, const char* name, const char* label, const QString& text, int top)
 {
     NewText(parent, nullptr, label, 8, top + 3, 66, true)->setObjectName(QString("Label_") + name);
     auto* box = Named(new QComboBox(parent), name, 76, top, 150, 22);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    box->setValidator(new SingleLineValidator(box));
     // Enter would otherwise replace a typed text by an entry that differs
     // only in case, and the history tells such texts apart.
     if (QCompleter* completer = box->completer())

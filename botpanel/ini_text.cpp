@@ -62,4 +62,9 @@ int ReadNumber(std::string_view value)
     return static_cast<int>(std::trunc(number));
 }
 
+std::string FirstLine(std::string_view text)
+{
+    return std::string(text.substr(0, text.find_first_of("\r\n")));
+}
+
 } // namespace botpanel

@@ -13,8 +13,6 @@ namespace {
 // of 200.
 constexpr std::size_t kReadLimit = 499;
 constexpr std::size_t kWriteLimit = 199;
-// Room for 499 characters of up to four bytes each.
-constexpr std::size_t kReadBufferBytes = 4 * kReadLimit + 1;
 
 constexpr const char* kColors = "colors";
 constexpr const char* kConfig = "config";
@@ -48,15 +46,12 @@ std::string SwitchDefault(int box, Reading reading)
 
 constexpr std::array<const char*, 3> kWarningDefaults = { "0", "1", "0" };
 
-// Reads one key; the first read that fails is kept in `error`.
-std::string Read(const char* section, const std::string& key, const std::string& fallback,
-    const std::filesystem::path& file, std::error_code& error)
+// One key's value, or its default, cut to the panel's limit. The value is
+// decoded whole and cut after: a cut through a character would make the
+// rest look like a Windows text.
+std::string Read(const platform::Profile& file, const char* section, const std::string& key, std::string_view fallback)
 {
-    std::error_code failed;
-    const std::string raw = platform::GetPrivateProfileString(section, key, fallback, kReadBufferBytes, file, failed);
-    if (failed && !error)
-        error = failed;
-    return CutToCharacters(AsUtf8(raw), kReadLimit);
+    return CutToCharacters(AsUtf8(file.Find(section, key).value_or(fallback)), kReadLimit);
 }
 
 // The keys of one "Save" in the order they are written.
@@ -87,11 +82,13 @@ private:
 
 } // namespace
 
-StoredSettings ReadSettingsFile(const std::filesystem::path& file, Reading reading)
+StoredSettings ReadSettingsFile(const std::filesystem::path& path, Reading reading)
 {
     StoredSettings settings;
+    // A file that cannot be read gives every key its default.
+    const platform::Profile file = platform::Profile::Read(path, settings.readError).value_or(platform::Profile());
     for (std::size_t box = 0; box < settings.colors.size(); ++box) {
-        const int number = ReadNumber(Read(kColors, std::to_string(box + 1), kColorDefaults[box], file, settings.readError));
+        const int number = ReadNumber(Read(file, kColors, std::to_string(box + 1), kColorDefaults[box]));
         settings.colors[box] = number >= 0 && number <= 15 ? number : -1;
     }
 
@@ -99,19 +96,19 @@ StoredSettings ReadSettingsFile(const std::filesystem::path& file, Reading readi
     // the Client and the game type histories.
     for (std::size_t box = 0; box < kHistoryBoxCount; ++box) {
         if (kHistoryFirstKey[box] == 70)
-            settings.templateName = Read(kConfig, "60", "no Template", file, settings.readError);
+            settings.templateName = Read(file, kConfig, "60", "no Template");
         std::vector<std::string>& list = settings.histories[box];
-        list.push_back(Read(kConfig, std::to_string(kHistoryFirstKey[box]), HistoryDefault(box), file, settings.readError));
+        list.push_back(Read(file, kConfig, std::to_string(kHistoryFirstKey[box]), HistoryDefault(box)));
         // Empty older entries are skipped, so the list closes up.
         for (int older = 1; older < static_cast<int>(kHistoryLength); ++older) {
-            std::string value = Read(kConfig, std::to_string(kHistoryFirstKey[box] + older), "", file, settings.readError);
+            std::string value = Read(file, kConfig, std::to_string(kHistoryFirstKey[box] + older), "");
             if (!value.empty())
                 list.push_back(std::move(value));
         }
     }
 
     for (const int box : kSwitchBoxes) {
-        const std::string value = Read(kStreaming, std::to_string(box), SwitchDefault(box, reading), file, settings.readError);
+        const std::string value = Read(file, kStreaming, std::to_string(box), SwitchDefault(box, reading));
         settings.checked[static_cast<std::size_t>(box - 1)] = ReadNumber(value) == 1;
     }
     settings.checked[9] = settings.checked[3];
@@ -119,7 +116,7 @@ StoredSettings ReadSettingsFile(const std::filesystem::path& file, Reading readi
     // One radio group: checking a button unchecks the others, unchecking
     // leaves them; so the last key holding 1 wins, and none leaves none.
     for (std::size_t mode = 0; mode < 3; ++mode) {
-        const std::string value = Read(kStreaming, std::to_string(13 + mode), kWarningDefaults[mode], file, settings.readError);
+        const std::string value = Read(file, kStreaming, std::to_string(13 + mode), kWarningDefaults[mode]);
         if (ReadNumber(value) == 1) {
             settings.warnings = {};
             settings.warnings[mode] = true;

@@ -58,15 +58,17 @@ struct SettingsToSave {
     std::array<bool, 3> warnings {};
 };
 
-// Reads the file key by key; a missing file, section or key gives the
-// key's default, and so does a file that cannot be read (readError). Values are cut to 499 characters.
+// Reads and parses the file once; a missing file, section or key gives the
+// key's default, and so does a file that cannot be read (readError). Values
+// are cut to 499 characters.
 StoredSettings ReadSettingsFile(const std::filesystem::path& file, Reading reading);
 
 // Writes the colours, each history by its rules, the template name and the
 // switches, in one write of the file: all keys or, on failure, none, the file
 // keeping its old bytes. Keys not written keep their earlier values; texts are
 // cut to 199 characters. The error tells why the file could not be written
-// (empty on success).
+// (empty on success); a text that holds a line break is refused with
+// invalid_argument.
 std::error_code WriteSettingsFile(const std::filesystem::path& file, const SettingsToSave& settings);
 
 // The history keys a "Save" writes for one box: x0 first, one to five of

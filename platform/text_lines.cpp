@@ -5,23 +5,11 @@ namespace platform {
 std::vector<TextLine> SplitLines(std::string_view content, BareCr bareCr)
 {
     std::vector<TextLine> lines;
-    const std::string_view ends = bareCr == BareCr::EndsLine ? "\r\n" : "\n";
-    std::size_t start = 0;
-    while (start < content.size()) {
-        const std::size_t end = content.find_first_of(ends, start);
-        if (end == std::string_view::npos) {
-            lines.push_back({ std::string(content.substr(start)), "" });
-            break;
-        }
-        std::size_t textEnd = end;
-        std::size_t next = end + 1;
-        if (content[end] == '\r' && next < content.size() && content[next] == '\n')
-            ++next; // CR LF
-        else if (content[end] == '\n' && end > start && content[end - 1] == '\r')
-            --textEnd; // CR LF where a CR alone is no line end
-        lines.push_back({ std::string(content.substr(start, textEnd - start)),
-            std::string(content.substr(textEnd, next - textEnd)) });
-        start = next;
+    for (std::size_t start = 0; start < content.size();) {
+        const LineSpan line = LineAt(content, start, bareCr);
+        lines.push_back({ std::string(content.substr(line.begin, line.textEnd - line.begin)),
+            std::string(content.substr(line.textEnd, line.next - line.textEnd)) });
+        start = line.next;
     }
     return lines;
 }

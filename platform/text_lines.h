@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,6 +18,38 @@ struct TextLine {
 // Whether a CR that no LF follows ends a line (as in INI files, read the way
 // Windows reads them) or is a character of the line (as in registry files).
 enum class BareCr { EndsLine, InLine };
+
+// Where one line of a text lies: its text from `begin` to `textEnd`, its end
+// from there to `next`, where the following line begins.
+struct LineSpan {
+    std::size_t begin;
+    std::size_t textEnd;
+    std::size_t next;
+};
+
+// The line that starts at `begin`, which lies inside the text. Inline: a
+// file of a million short lines calls it a million times.
+inline LineSpan LineAt(std::string_view content, std::size_t begin, BareCr bareCr)
+{
+    // A plain scan: a search for any of two characters looks each one up in
+    // the set, which is several times slower on a long line.
+    std::size_t end = begin;
+    if (bareCr == BareCr::EndsLine) {
+        while (end < content.size() && content[end] != '\n' && content[end] != '\r')
+            ++end;
+    } else {
+        end = std::min(content.find('\n', begin), content.size());
+    }
+    if (end == content.size())
+        return { begin, end, end };
+    std::size_t textEnd = end;
+    std::size_t next = end + 1;
+    if (content[end] == '\r' && next < content.size() && content[next] == '\n')
+        ++next; // CR LF
+    else if (content[end] == '\n' && end > begin && content[end - 1] == '\r')
+        --textEnd; // CR LF where a CR alone is no line end
+    return { begin, textEnd, next };
+}
 
 std::vector<TextLine> SplitLines(std::string_view content, BareCr bareCr);
 

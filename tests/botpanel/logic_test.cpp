@@ -4,7 +4,9 @@
 #include "botpanel/ini_text.h"
 #include "botpanel/irc_colors.h"
 #include "botpanel/kept_values.h"
+#include "botpanel/panel_settings.h"
 
+#include "tests/support/files/scratch_folder.h"
 #include "tests/support/files/small_disk.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +236,35 @@ TEST_F(DllCopy, AFullDiskLeavesNoCutLibraryBehind)
     disk.Free();
     EXPECT_TRUE(CopyDatabaseLibrary(program_, disk.Path()));
     EXPECT_EQ(Read(disk.Path("libmysql.dll")), library);
+}
+
+// The panel's fields hold no line break; should a text still hold one, the
+// settings file is kept as it is rather than given keys of the text's lines.
+TEST(PanelSettings, ATextHoldingALineBreakSavesNothing)
+{
+    testsupport::ScratchFolder folder;
+    const std::string stored = "[config]\r\n20=#league\r\n";
+    struct Case {
+        const char* name;
+        void (*change)(SettingsToSave&);
+    };
+    const Case cases[] = {
+        { "a history's text", [](SettingsToSave& save) { save.histories[1].text = "#league\r\n24=#injected"; } },
+        { "a history's entry",
+            [](SettingsToSave& save) {
+                save.histories[1].entries = { "#a", "#b\n[colors]" };
+            } },
+        { "the template name", [](SettingsToSave& save) { save.templateName = "Liga\r[colors]\r1=1"; } },
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.name);
+        folder.Write("Vennick.ini", stored);
+        SettingsToSave save;
+        save.histories[1] = { "#league", { "#league" } };
+        run.change(save);
+        EXPECT_EQ(WriteSettingsFile(folder.path() / "Vennick.ini", save), std::errc::invalid_argument);
+        EXPECT_EQ(folder.Read("Vennick.ini"), stored);
+    }
 }
 
 } // namespace

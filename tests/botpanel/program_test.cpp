@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -100,6 +101,45 @@ TEST_F(ProgramTest, LibraryIsCopiedOnlyWhenShippedAndNotYetThere)
         // The window is shown after the copy.
         ASSERT_TRUE(panel.WaitForWindowMs(kWindowWaitMs));
         EXPECT_EQ(Read(Library()), c.after);
+    }
+}
+
+// What stands at the library's name in the system folder, even a link that
+// leads nowhere, is left as it is: the copy makes no file outside the
+// system folder. A shipped library that is no file (a FIFO that no one
+// writes) is not waited on: the window shows and nothing is copied.
+TEST_F(ProgramTest, TheLibraryCopyFollowsNoLinkAndWaitsOnNoFifo)
+{
+    const fs::path system32 = folder_ / "win" / "system32";
+    const fs::path outside = folder_ / "outside.dll";
+    struct Case {
+        const char* name;
+        bool linkAtTarget;
+        bool fifoShipped;
+    };
+    for (const Case& run : { Case { "a dangling link at the library's name", true, false },
+             Case { "a FIFO shipped as the library", false, true } }) {
+        SCOPED_TRACE(run.name);
+        fs::remove(folder_ / "app" / "vennick.dll");
+        fs::remove_all(system32);
+        fs::create_directories(system32);
+        if (run.fifoShipped)
+            ASSERT_EQ(::mkfifo((folder_ / "app" / "vennick.dll").c_str(), 0644), 0);
+        else
+            Write(folder_ / "app" / "vennick.dll", "client library");
+        if (run.linkAtTarget)
+            fs::create_symlink(outside, Library());
+
+        PanelProcess panel(Start((folder_ / "win").string()));
+        ASSERT_TRUE(panel.WaitForWindowMs(kWindowWaitMs));
+        EXPECT_FALSE(fs::exists(outside));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(system32))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, run.linkAtTarget ? std::vector<std::string> { "libmysql.dll" } : std::vector<std::string> {});
+        if (run.linkAtTarget) {
+            EXPECT_EQ(fs::read_symlink(Library()), outside);
+        }
     }
 }
 

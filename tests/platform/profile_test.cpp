@@ -53,7 +53,8 @@ TEST_F(ProfileTest, MissingFileGivesTheDefault)
 TEST_F(ProfileTest, ReadsKeysByCaseInsensitiveNames)
 {
     Write("top=above\r\n; comment=not a key\r\n[Teams]\r\n1=Hafenstadt SC\r\nName = spaced value  \r\n"
-          "quoted=\"in quotes\"\r\n[other]\r\n1=Wrong\r\n[cr]\rk=v\rl=w\r\n");
+          "quoted=\"in quotes\"\r\n[other]\r\n1=Wrong\r\n[cr]\rk=v\rl=w\r\n[open\r\nafter=open\r\n"
+          " [a]b] ; to the last\r\nlast=bracket\r\n");
     struct Case {
         const char* section;
         const char* key;
@@ -71,6 +72,13 @@ TEST_F(ProfileTest, ReadsKeysByCaseInsensitiveNames)
         { "teams", "; comment", "dflt" }, // a comment is no key
         { "cr", "k", "v" }, // a CR alone ends a line
         { "cr", "l", "w" },
+        // As Wine reads a section line: without its "]" it is no header, and
+        // the keys after it stay in the section before ...
+        { "cr", "after", "open" },
+        { "open", "after", "dflt" },
+        // ... and the name runs to the line's last "]".
+        { "a]b", "last", "bracket" },
+        { "a", "last", "dflt" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Get(c.section, c.key), c.expected) << c.section << "/" << c.key;
@@ -109,7 +117,10 @@ TEST_F(ProfileTest, WriteAddsKeysSectionsAndFiles)
         { "keys above the first section", "[a]\nk=v\n", "", "3=Three\n[a]\nk=v\n" },
         { "lines ending in a CR alone", "[a]\rk=v\r", "a", "[a]\rk=v\r3=Three\r" },
         // The header's CR is its line end, not a CR the added LF completes.
-        { "section line without its bracket ending in a CR", "\n[a\r", "a", "\n[a\r3=Three\n" },
+        { "section line ending in a CR", "\n[a]\r", "a", "\n[a]\r3=Three\n" },
+        { "a line without its closing bracket is no header", "[a\nk=v\n", "a", "[a\nk=v\n[a]\n3=Three\n" },
+        // A CR alone and the empty line's LF would be one line end.
+        { "a CR alone before an empty line", "[a]\rk=v\r\n\n[b]\r", "a", "[a]\rk=v\r\n3=Three\r\n\n[b]\r" },
     };
     for (const auto& c : cases) {
         fs::remove(file_);
@@ -122,7 +133,9 @@ TEST_F(ProfileTest, WriteAddsKeysSectionsAndFiles)
 }
 
 // Keys that build on each other: a new section and a key into it, the same
-// key twice, a key above the first section.
+// key twice, a key above the first section, keys whose lines read as section
+// headers (a key "[made]", a value that closes a key's "["), a file whose last
+// line has no end.
 TEST_F(ProfileTest, SeveralKeysAtOnceGiveTheBytesOfOneCallEach)
 {
     const std::vector<platform::ProfileWrite> writes = {
@@ -131,16 +144,58 @@ TEST_F(ProfileTest, SeveralKeysAtOnceGiveTheBytesOfOneCallEach)
         { "teams", "1", "first" },
         { "teams", "1", "second" },
         { "", "top", "x" },
+        { "teams", "[made]", "1" },
+        { "made", "m", "in made" },
+        { "teams", "2", "before made" },
+        { "other", "[open", "1" },
+        { "other", "[open", "]" },
+        { "open=", "o", "in open" },
+        { "other", "k", "changed" },
     };
     const std::string before = "; teams\r\n[teams]\r\n1=Old\r\n\r\n[other]\r\nk=v";
     Write(before);
     for (const auto& write : writes)
         ASSERT_TRUE(platform::WritePrivateProfileString(write.section, write.key, write.value, file_));
     const std::string oneByOne = Content();
+    EXPECT_EQ(oneByOne,
+        "; teams\r\ntop=x\r\n[teams]\r\n1=second\r\n2=before made\r\n[made]=1\r\nm=in made\r\n\r\n"
+        "[other]\r\nk=changed\r\n[open=]\r\no=in open\r\n[new]\r\na=1\r\nb= 2\r\n");
 
     Write(before);
     EXPECT_FALSE(platform::WritePrivateProfileStrings(file_, writes));
     EXPECT_EQ(Content(), oneByOne);
+}
+
+// A line break in a section name, a key or a value would make lines of its
+// own: such a write is refused, and nothing is written, not even the other
+// keys of the same write.
+TEST_F(ProfileTest, AWriteHoldingALineBreakIsRefusedAndWritesNothing)
+{
+    const std::string before = "[a]\r\nk=v\r\n";
+    const platform::ProfileWrite refused[] = {
+        { "a", "k", "one\r\n[b]\r\nk=two" },
+        { "a", "k", "one\ntwo" },
+        { "a", "k", "one\rtwo" },
+        { "a", "k\nj", "v" },
+        { "a]\r\n[b", "k", "v" },
+    };
+    for (const platform::ProfileWrite& write : refused) {
+        SCOPED_TRACE(::testing::PrintToString(
+            std::string(write.section) + "/" + std::string(write.key) + "=" + std::string(write.value)));
+        Write(before);
+        EXPECT_FALSE(platform::WritePrivateProfileString(write.section, write.key, write.value, file_));
+        const platform::ProfileWrite both[] = { { "a", "new", "x" }, write };
+        EXPECT_EQ(platform::WritePrivateProfileStrings(file_, both), std::errc::invalid_argument);
+        EXPECT_EQ(Content(), before);
+
+        fs::remove(file_);
+        EXPECT_FALSE(platform::WritePrivateProfileString(write.section, write.key, write.value, file_));
+        EXPECT_FALSE(fs::exists(file_));
+
+        platform::Profile profile(before);
+        EXPECT_FALSE(profile.Set(write.section, write.key, write.value));
+        EXPECT_EQ(profile.Bytes(), before);
+    }
 }
 
 // A file that is there but cannot be read gives the default and the reason,
