@@ -1,5 +1,6 @@
 #include "patcher/zip_obj.h"
 
+#include "folder_names.h"
 #include "patcher/zip_archive_writer.h"
 #include "platform/file_attributes.h"
 #include "tests/support/files/file_bytes.h"
@@ -55,15 +56,15 @@ struct ZipCase {
 
 const std::string kReportFiles[] = { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" };
 
-// The names in a folder, hidden ones too, sorted.
-std::vector<std::string> Names(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+// The status messages of an archiver, text and code, in the order it gives
+// them.
+struct StatusLog {
+    explicit StatusLog(TZipObj& zip)
+    {
+        zip.OnStatusMessage = [this](TZipObj&, const std::string& text, int code) { log.emplace_back(text, code); };
+    }
+    std::vector<std::pair<std::string, int>> log;
+};
 
 const ZipCase kCases[] = {
     { "report call with four bare names", { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" }, {},
@@ -250,7 +251,8 @@ TEST(ZipObj, FileThatVanishesBeforeItsTurnEndsTheCallUnfinished)
     };
     EXPECT_EQ(messages, expected);
     // Nothing of the unfinished archive is left, under its name or another.
-    EXPECT_EQ(Names(scratch.path()), (std::vector<std::string> { "match.lst", "processes.lst", "processes2.lst" }));
+    EXPECT_EQ(testsupport::FolderNames(scratch.path()),
+        (std::vector<std::string> { "match.lst", "processes.lst", "processes2.lst" }));
 }
 
 TEST(ZipObj, AnArchiveIsNeverReplaced)
@@ -271,16 +273,15 @@ TEST(ZipObj, AnArchiveIsNeverReplaced)
         fs::current_path(scratch.path());
         const fs::path taken = scratch.path() / "out.lps";
         c.take(taken);
-        const std::vector<std::string> before = Names(scratch.path());
+        const std::vector<std::string> before = testsupport::FolderNames(scratch.path());
 
         TZipObj zip;
-        std::vector<std::pair<std::string, int>> messages;
-        zip.OnStatusMessage = [&](TZipObj&, const std::string& text, int code) { messages.emplace_back(text, code); };
+        const StatusLog messages(zip);
         std::vector<std::string> list { "a.txt" };
         EXPECT_EQ(zip.ZipFiles(list, "out.lps", 7, false), 100);
-        ASSERT_FALSE(messages.empty());
-        EXPECT_EQ(messages.back(), std::make_pair(std::string("Error opening output file out.lps!"), 100));
-        EXPECT_EQ(Names(scratch.path()), before);
+        ASSERT_FALSE(messages.log.empty());
+        EXPECT_EQ(messages.log.back(), std::make_pair(std::string("Error opening output file out.lps!"), 100));
+        EXPECT_EQ(testsupport::FolderNames(scratch.path()), before);
         if (fs::is_regular_file(fs::symlink_status(taken))) {
             EXPECT_EQ(testsupport::ReadWholeFile(taken), "an earlier report");
         }
@@ -303,7 +304,7 @@ TEST(ZipObj, ANameTakenWhileTheArchiveIsWrittenStaysAsItIs)
     EXPECT_EQ(zip.ZipFiles(list, "out.lps", 7, false), 106);
     EXPECT_EQ(messages.back(), std::make_pair(std::string("Error closing output file out.lps!"), 106));
     EXPECT_EQ(testsupport::ReadWholeFile(scratch.path() / "out.lps"), "written meanwhile");
-    EXPECT_EQ(Names(scratch.path()), (std::vector<std::string> { "a.txt", "out.lps" }));
+    EXPECT_EQ(testsupport::FolderNames(scratch.path()), (std::vector<std::string> { "a.txt", "out.lps" }));
 }
 
 // Runs the call in a child process, so that a call that blocks for ever ends
@@ -436,11 +437,10 @@ TEST(ZipObj, DISABLED_FilesAround4GiBGiveArchivesThatReadersRead)
         fs::current_path(scratch.path());
 
         TZipObj zip;
-        std::vector<std::pair<std::string, int>> messages;
-        zip.OnStatusMessage = [&](TZipObj&, const std::string& text, int code) { messages.emplace_back(text, code); };
+        const StatusLog messages(zip);
         std::vector<std::string> list { "big.bin", "small.txt" };
         ASSERT_EQ(zip.ZipFiles(list, "out.zip", 7, false), 0);
-        EXPECT_EQ(messages.back().first, "Archive file out.zip successfully created.");
+        EXPECT_EQ(messages.log.back().first, "Archive file out.zip successfully created.");
 
         const auto unzip = testsupport::TestZipWithUnzip(scratch.path() / "out.zip");
         EXPECT_TRUE(unzip.passed) << unzip.output;
@@ -458,12 +458,11 @@ TEST(ZipObj, ArchiveThatCannotBeCreatedGives100)
     scratch.Write("a.txt", "a");
     fs::current_path(scratch.path());
     TZipObj zip;
-    std::vector<std::pair<std::string, int>> messages;
-    zip.OnStatusMessage = [&](TZipObj&, const std::string& text, int code) { messages.emplace_back(text, code); };
+    const StatusLog messages(zip);
     std::vector<std::string> list { "a.txt" };
     EXPECT_EQ(zip.ZipFiles(list, "04/15/2007_01.51.43.lps", 7, false), 100);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1], std::make_pair(std::string("Error opening output file 04/15/2007_01.51.43.lps!"), 100));
+    ASSERT_EQ(messages.log.size(), 2u);
+    EXPECT_EQ(messages.log[1], std::make_pair(std::string("Error opening output file 04/15/2007_01.51.43.lps!"), 100));
 }
 
 TEST(ZipObj, PercentagesStartFromZeroOnEachCall)
