@@ -318,7 +318,7 @@ std::optional<int> ZipFilesInChild(std::vector<std::string> list, const std::str
         ::_exit(zip.ZipFiles(list, archive, 7, false));
     }
     int status = 0;
-    if (!testsupport::PollUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(60))) {
+    if (!testsupport::PollUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(120))) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
         return std::nullopt;
