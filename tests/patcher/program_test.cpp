@@ -5,6 +5,7 @@
 #include "platform/codec.h"
 #include "platform/version_resource.h"
 #include "platform/window.h"
+#include "tests/support/env/scoped_env.h"
 #include "tests/support/files/scratch_folder.h"
 #include "tests/support/game/game_standin_driver.h"
 #include "tests/support/nobody/as_nobody.h"
@@ -263,6 +264,8 @@ TEST(FullEditionStart, ReportLeftBesideItIsPackedNotDeleted)
     for (const auto& [name, content] : files)
         scratch.Write("Quaylet/" + name, content);
 
+    // No session bus: the program then keeps nothing of one when it ends.
+    const testsupport::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     Program program((folder / "Quaylet1.52").string(), { "-Harbinet" }, folder);
     ASSERT_TRUE(program.started());
     const auto window = WaitForWindow(program, "Quaylet by Tarrow 1.52", 15s);
