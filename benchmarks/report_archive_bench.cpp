@@ -1,11 +1,13 @@
 // Figures for the match report's archive: packing the four report files of a
-// match with the largest process lists (1024 processes per snapshot), and
-// the archiver's throughput and memory on one large file at levels 7 and 0.
+// match with the largest process lists (1024 processes per snapshot), the
+// archiver's throughput and memory on one large file at levels 7 and 0, and
+// a folder of many small files with a FIFO among them.
 #include "benchmarks/timing_stats.h"
 #include "patcher/report_lines.h"
 #include "patcher/zip_obj.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -69,6 +71,8 @@ int main()
         times.push_back(Ms(Clock::now() - start));
         if (result != 0)
             return 1;
+        // An archive is never replaced: the next run needs the name free.
+        fs::remove("15.04.2007_01.51.43.lps");
     }
     const benchmarks::TimingStats stats = benchmarks::Summarise(times);
     std::printf(
@@ -99,6 +103,23 @@ int main()
         std::printf("64 MiB file at level %d: %.0f ms, %.1f MiB/s, archive %.1f MiB, peak RSS growth %ld KiB\n", level,
             ms, mib / (ms / 1000.0), static_cast<double>(fs::file_size("big.zip")) / (1 << 20),
             MaxRssKiB() - rssBefore);
+        fs::remove("big.zip");
+    }
+
+    // A folder of 3,000 small files with a FIFO among them, which the
+    // archiver passes over without opening it.
+    fs::create_directory("many");
+    for (int i = 0; i < 3000; ++i)
+        std::ofstream("many/file" + std::to_string(i) + ".txt", std::ios::binary) << "line " << i << "\r\n";
+    if (mkfifo("many/pipe", 0600) != 0)
+        return 1;
+    {
+        std::vector<std::string> list { (folder / "many").string() };
+        patcher::TZipObj zip;
+        const auto start = Clock::now();
+        if (zip.ZipFiles(list, (folder / "many.zip").string(), 7, false) != 0)
+            return 1;
+        std::printf("folder of 3000 files and a FIFO: %.0f ms, %zu entries\n", Ms(Clock::now() - start), list.size());
     }
 
     fs::current_path(folder.parent_path());

@@ -4,6 +4,7 @@
 #include "common/game_memory_map.h"
 #include "common/internet_time.h"
 #include "patcher/archive_name.h"
+#include "patcher/kept_reports.h"
 #include "patcher/report_lines.h"
 #include "patcher/zip_obj.h"
 #include "platform/clock.h"
@@ -34,6 +35,12 @@ std::string UserName()
     return name;
 }
 
+std::string CannotCreate(const std::string& name)
+{
+    std::error_code error;
+    return "Cannot create file \"" + (std::filesystem::current_path(error) / name).string() + "\"";
+}
+
 void WriteFile(const std::string& name, const std::string& content)
 {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
@@ -41,7 +48,7 @@ void WriteFile(const std::string& name, const std::string& content)
         out << content;
     out.close();
     if (!out)
-        throw std::runtime_error("Cannot create file \"" + (std::filesystem::current_path() / name).string() + "\"");
+        throw std::runtime_error(CannotCreate(name));
 }
 
 } // namespace
@@ -88,22 +95,33 @@ void MatchReportWriter::Write(common::GameWindow window, MatchWatch& watch)
     facts.userName = UserName();
 
     // The pass has made the program's folder the current folder: the files
-    // and the archive land there.
+    // and the archive land there. An earlier report that could not be put
+    // aside still has the list files' names; new files never replace it.
+    if (watch.ReportFilesKept) {
+        if (!KeepListFiles())
+            throw std::runtime_error(CannotCreate(kReportFiles[0]) + ": it holds the report of an earlier match");
+        watch.ReportFilesKept = false;
+    }
+    PackKeptReports();
+
     WriteFile(kReportFiles[0], MatchListText(ComposeReportLines(facts)));
     for (std::size_t i = 0; i < watch.Snapshots.size(); ++i)
         WriteFile(kReportFiles[i + 1], ProcessListText(watch.Snapshots[i]));
 
-    lastArchiveName_ = ArchiveName(facts.systemTime);
+    const std::string archiveName = ArchiveName(facts.systemTime);
+    lastArchiveName_ = FreeArchiveName(archiveName);
     std::vector<std::string> list(std::begin(kReportFiles), std::end(kReportFiles));
-    const int result = TZipObj().ZipFiles(list, lastArchiveName_, 7, false);
+    const int result
+        = lastArchiveName_.empty() ? ZipCannotCreateArchive : TZipObj().ZipFiles(list, lastArchiveName_, 7, false);
 
-    // Without a finished archive the files are the only copy of the report:
-    // they stay for the player to hand on, also when the window closes.
-    watch.ReportFilesKept = result != ZipOk;
     if (result == ZipOk) {
         std::error_code ignored;
         for (const char* name : kReportFiles)
             std::filesystem::remove(name, ignored);
+    } else if (!KeepReport(archiveName)) {
+        // The files are the only copy of the report and could not be put
+        // aside: they stay where they are, also when the window closes.
+        watch.ReportFilesKept = true;
     }
 
     watch.MatchPhase = 2;

@@ -17,9 +17,12 @@ inline constexpr const char* kReportFiles[] = { "match.lst", "processes.lst", "p
 
 // Writes the match report of a watched match that the game shows as over:
 // gathers the facts, writes the four files into the current folder, packs
-// them into the archive named after the local time and deletes them once the
-// archive is made. Keeps one HTTP and one daytime client for the program's
-// run, so a switch to the fallback daytime server lasts.
+// them into the archive named after the local time (the next free name when
+// that is taken) and deletes them once the archive is made. A report whose
+// archive cannot be made is kept aside until a later report or start packs
+// it (kept_reports.h); the kept reports are packed first. Keeps one HTTP and
+// one daytime client for the program's run, so a switch to the fallback
+// daytime server lasts.
 class MatchReportWriter {
 public:
     struct Seams {
@@ -39,7 +42,8 @@ public:
     // MatchPhase stays as it was.
     void Write(common::GameWindow window, MatchWatch& watch);
 
-    // The archive name of the last report, made or not.
+    // The archive name that the last report took, or, when its archive could
+    // not be made, the free name it tried.
     const std::string& lastArchiveName() const { return lastArchiveName_; }
 
 private:

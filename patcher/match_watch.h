@@ -28,8 +28,10 @@ struct MatchWatch {
     // one process name per line in the order the system lists them. Each holds
     // one empty line until its snapshot is first taken.
     std::array<std::vector<std::string>, 3> Snapshots { { { "" }, { "" }, { "" } } };
-    // Set when the last report's archive could not be made: its list files
-    // are then the only copy of that report, and closing leaves them.
+    // Set when the list files in the program's folder are a report whose
+    // archive could not be made and that could not be put aside either: they
+    // are the only copy of that report, closing leaves them, and the next
+    // report puts them aside before it writes its own.
     bool ReportFilesKept = false;
 };
 

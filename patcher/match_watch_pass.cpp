@@ -1,6 +1,7 @@
 #include "patcher/match_watch_pass.h"
 
 #include "common/game_memory_map.h"
+#include "patcher/kept_reports.h"
 #include "patcher/match_watcher.h"
 #include "patcher/process_snapshot.h"
 #include "platform/executable_path.h"
@@ -24,6 +25,15 @@ MatchWatchPass::MatchWatchPass(Options options)
         options_.programFolder = platform::ExecutableFolder();
     if (options_.pingTarget.empty())
         options_.pingTarget = platform::settings::Get("PingTargetHost");
+
+    // What an earlier run could not pack is packed at the start where it can
+    // be: its kept reports, and list files that it left beside the program.
+    std::error_code error;
+    std::filesystem::current_path(options_.programFolder, error);
+    if (error)
+        return;
+    watch_.ReportFilesKept = !KeepListFiles();
+    PackKeptReports();
 }
 
 void MatchWatchPass::Run(common::GameWindow window)

@@ -29,6 +29,8 @@ public:
         std::function<void(std::uint32_t)> pause;
     };
 
+    // Made at the program's start: makes the program's folder the current
+    // folder and packs the reports that an earlier run left there unpacked.
     MatchWatchPass();
     explicit MatchWatchPass(Options options);
 

@@ -5,6 +5,7 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 
 add_library(patcher_report STATIC
   ${CMAKE_CURRENT_LIST_DIR}/archive_name.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kept_reports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/match_report_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/report_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zip_archive_writer.cpp

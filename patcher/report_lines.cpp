@@ -3,6 +3,23 @@
 #include "platform/codec.h"
 
 namespace patcher {
+namespace {
+
+// The report shows texts from outside (process names, the IP page, the
+// daytime answer, team and user names) as they came, but without a control
+// byte: a line end inside one would show a reader of the decoded report a
+// line that the report never wrote.
+std::string OneLine(std::string text)
+{
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            c = '?';
+    }
+    return text;
+}
+
+} // namespace
 
 std::string SpeedName(std::int32_t speed)
 {
@@ -46,7 +63,7 @@ ReportLines ComposeReportLines(const MatchFacts& facts)
     const auto& t = facts.pingTimes;
     // Summed wide so that no ping times can overflow; division truncates toward zero.
     const std::int64_t average = (std::int64_t { t[0] } + t[1] + t[2]) / 3;
-    return {
+    ReportLines lines {
         "Systemtime: " + facts.systemTime,
         "Internettime: " + facts.internetTime,
         "Home: " + facts.homeName + "  " + std::to_string(facts.homeGoals) + " Goals",
@@ -59,6 +76,9 @@ ReportLines ComposeReportLines(const MatchFacts& facts)
             + " ms | Average = " + std::to_string(average) + "ms",
         facts.userName,
     };
+    for (std::string& line : lines)
+        line = OneLine(std::move(line));
+    return lines;
 }
 
 std::string DigestLine(const ReportLines& lines)
@@ -88,7 +108,7 @@ std::string ProcessListText(const std::vector<std::string>& names)
 {
     std::string text;
     for (const std::string& name : names)
-        text += platform::codec::Base64Encode(name) + "\r\n";
+        text += platform::codec::Base64Encode(OneLine(name)) + "\r\n";
     return text;
 }
 

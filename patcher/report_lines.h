@@ -35,7 +35,8 @@ std::string DifficultyName(std::int32_t difficulty);
 // 1 when the game's end marker is exactly 14000.0, else 2 (also without a value).
 int EndKindOf(std::optional<float> endMarker);
 
-// The nine lines of the report, unencoded.
+// The nine lines of the report, unencoded. A control byte of any text in
+// them (a line end, a tab) shows as "?".
 ReportLines ComposeReportLines(const MatchFacts& facts);
 
 // The MD5 of the nine lines joined without separators, as 16 lower-case hex
@@ -46,7 +47,8 @@ std::string DigestLine(const ReportLines& lines);
 // every line ended by CR LF.
 std::string MatchListText(const ReportLines& lines);
 
-// The content of a process list file: each name in Base64, ended by CR LF.
+// The content of a process list file: each name in Base64, ended by CR LF;
+// a control byte in a name shows as "?".
 std::string ProcessListText(const std::vector<std::string>& names);
 
 } // namespace patcher

@@ -1,23 +1,34 @@
 #include "patcher/zip_archive_writer.h"
 
-#include <minizip/zip.h>
+#include "platform/concat.h"
+#include "platform/file_replace.h"
 
+#include <fcntl.h>
+#include <minizip/zip.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace patcher {
 namespace {
 
-// File functions for minizip over stdio that can be cut off: once abandoned,
-// every write and seek fails, so closing the archive to free its memory adds
-// nothing to the file.
+namespace fs = std::filesystem;
+
+// File functions for minizip over the stdio file the writer opened. Once
+// abandoned, every write and seek fails, so closing the archive to free its
+// memory adds nothing to the file.
 struct Output {
+    std::FILE* file = nullptr;
     bool abandoned = false;
 };
 
-voidpf OpenFile(voidpf, const void* name, int mode)
+voidpf OpenFile(voidpf opaque, const void*, int)
 {
-    const char* fileMode = (mode & ZLIB_FILEFUNC_MODE_CREATE) ? "wb" : "r+b";
-    return std::fopen(static_cast<const char*>(name), fileMode);
+    return static_cast<Output*>(opaque)->file;
 }
 
 uLong ReadFile(voidpf, voidpf stream, void* buffer, uLong size)
@@ -50,14 +61,41 @@ long SeekFile(voidpf opaque, voidpf stream, ZPOS64_T offset, int origin)
     return fseeko(static_cast<std::FILE*>(stream), static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
 }
 
-int CloseFile(voidpf, voidpf stream)
+// A finished archive is on disk before it takes its name: the report's list
+// files are deleted once it has, and must not outlive it only in memory.
+int CloseFile(voidpf opaque, voidpf stream)
 {
-    return std::fclose(static_cast<std::FILE*>(stream)) == 0 ? 0 : EOF;
+    auto* output = static_cast<Output*>(opaque);
+    auto* file = static_cast<std::FILE*>(stream);
+    bool ok = true;
+    if (!output->abandoned)
+        ok = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
+    ok = std::fclose(file) == 0 && ok;
+    output->file = nullptr;
+    return ok ? 0 : EOF;
 }
 
 int FileError(voidpf, voidpf stream)
 {
     return std::ferror(static_cast<std::FILE*>(stream));
+}
+
+// A new file beside the archive under a hidden name that no archive takes.
+std::FILE* CreateTemporary(const fs::path& archive, fs::path& name)
+{
+    static std::atomic<unsigned> counter { 0 };
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = archive.parent_path()
+            / platform::Concat({ ".", archive.filename().string(), ".", std::to_string(::getpid()), ".",
+                std::to_string(counter.fetch_add(1)), ".tmp" });
+        // "x": created here, never an existing file opened.
+        if (std::FILE* file = std::fopen(name.c_str(), "w+bx"))
+            return file;
+        if (errno != EEXIST)
+            break;
+    }
+    name.clear();
+    return nullptr;
 }
 
 } // namespace
@@ -66,7 +104,24 @@ struct ZipArchiveWriter::State {
     Output output;
     zlib_filefunc64_def functions {};
     zipFile archive = nullptr;
+    // The archive's folder, held open: a relative name means the folder that
+    // was current when the archive was started, also after the archiver has
+    // changed the current folder. Both names go through it.
+    int folder = -1;
+    fs::path target;
+    fs::path temporary;
     bool entryOpen = false;
+    bool entryLarge = false;
+    std::uint64_t entryBytes = 0;
+
+    void RemoveTemporary()
+    {
+        if (temporary.empty())
+            return;
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        temporary.clear();
+    }
 };
 
 ZipArchiveWriter::ZipArchiveWriter()
@@ -84,22 +139,46 @@ ZipArchiveWriter::ZipArchiveWriter()
 
 ZipArchiveWriter::~ZipArchiveWriter()
 {
-    if (!state_->archive)
-        return;
-    state_->output.abandoned = true;
-    zipClose(state_->archive, nullptr);
+    if (state_->archive) {
+        state_->output.abandoned = true;
+        zipClose(state_->archive, nullptr);
+    }
+    state_->RemoveTemporary();
+    if (state_->folder >= 0)
+        ::close(state_->folder);
 }
 
 bool ZipArchiveWriter::Create(const std::string& path)
 {
-    if (state_->archive)
+    if (state_->archive || state_->folder >= 0 || path.empty())
         return false;
-    state_->archive = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &state_->functions);
-    return state_->archive != nullptr;
+    // Looked at first so that a taken name costs no packing; the move into
+    // place at the end refuses it too, should it be taken meanwhile.
+    std::error_code error;
+    const fs::path name(path);
+    if (!name.has_filename() || fs::exists(fs::symlink_status(name, error)))
+        return false;
+    state_->folder
+        = ::open(name.has_parent_path() ? name.parent_path().c_str() : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (state_->folder < 0)
+        return false;
+    state_->target = fs::path("/proc/self/fd") / std::to_string(state_->folder) / name.filename();
+    state_->output.file = CreateTemporary(state_->target, state_->temporary);
+    if (!state_->output.file)
+        return false;
+    state_->archive = zipOpen2_64(state_->temporary.c_str(), APPEND_STATUS_CREATE, nullptr, &state_->functions);
+    if (!state_->archive) {
+        if (state_->output.file)
+            std::fclose(state_->output.file);
+        state_->output.file = nullptr;
+        state_->RemoveTemporary();
+        return false;
+    }
+    return true;
 }
 
-bool ZipArchiveWriter::OpenEntry(
-    const std::string& storedName, std::uint32_t dosDateTime, std::uint32_t externalAttributes, int level)
+bool ZipArchiveWriter::OpenEntry(const std::string& storedName, std::uint32_t dosDateTime,
+    std::uint32_t externalAttributes, int level, std::uint64_t size)
 {
     if (!state_->archive || state_->entryOpen)
         return false;
@@ -108,10 +187,14 @@ bool ZipArchiveWriter::OpenEntry(
     info.internal_fa = 0;
     info.external_fa = externalAttributes;
     const int method = level != 0 ? Z_DEFLATED : 0;
-    if (zipOpenNewFileInZip(state_->archive, storedName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level)
+    const bool large = size >= kLargeEntry;
+    if (zipOpenNewFileInZip64(
+            state_->archive, storedName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, large ? 1 : 0)
         != ZIP_OK)
         return false;
     state_->entryOpen = true;
+    state_->entryLarge = large;
+    state_->entryBytes = 0;
     return true;
 }
 
@@ -119,6 +202,10 @@ bool ZipArchiveWriter::Write(std::span<const char> data)
 {
     if (!state_->entryOpen)
         return false;
+    // A header without room for 64-bit sizes would record wrong ones.
+    if (!state_->entryLarge && state_->entryBytes + data.size() >= kLargeEntry)
+        return false;
+    state_->entryBytes += data.size();
     return zipWriteInFileInZip(state_->archive, data.data(), static_cast<unsigned>(data.size())) >= 0;
 }
 
@@ -136,7 +223,12 @@ bool ZipArchiveWriter::Finish()
         return false;
     const int result = zipClose(state_->archive, nullptr);
     state_->archive = nullptr;
-    return result == ZIP_OK;
+    if (result != ZIP_OK || platform::RenameNoReplace(state_->temporary, state_->target)) {
+        state_->RemoveTemporary();
+        return false;
+    }
+    state_->temporary.clear();
+    return true;
 }
 
 } // namespace patcher

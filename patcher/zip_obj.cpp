@@ -2,12 +2,18 @@
 
 #include "patcher/zip_archive_writer.h"
 #include "platform/ascii_text.h"
+#include "platform/concat.h"
 #include "platform/dos_time.h"
 #include "platform/file_attributes.h"
+#include "platform/file_replace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 
 namespace patcher {
 namespace {
@@ -84,6 +90,76 @@ int Percent(std::int64_t done, std::int64_t size)
         return 100;
     return static_cast<int>(std::trunc(static_cast<double>(done) / static_cast<double>(size) * 100.0));
 }
+
+// Only folders and regular files are packed: a FIFO, a socket or a device
+// (also behind a link) would block the read or never end it.
+bool IsRegularFile(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(fs::status(path, error));
+}
+
+// The folder that was current when it was made, held open until it goes.
+class StartFolder {
+public:
+    StartFolder()
+        : fd_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~StartFolder()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    StartFolder(const StartFolder&) = delete;
+    StartFolder& operator=(const StartFolder&) = delete;
+
+    // A path that names what the relative name named in that folder.
+    std::string Resolve(const std::string& name) const
+    {
+        if (fd_ < 0 || name.starts_with('/'))
+            return name;
+        return platform::Concat({ "/proc/self/fd/", std::to_string(fd_), "/", name });
+    }
+
+private:
+    int fd_;
+};
+
+// An open file that is known to be a regular one; closed when it goes.
+class InputFile {
+public:
+    // Should the name have become a FIFO or a device since it was listed, it
+    // is refused without being opened.
+    explicit InputFile(const std::string& path)
+    {
+        std::error_code error;
+        fd_ = platform::OpenRegularFileForReading(path, error);
+    }
+
+    bool open() const { return static_cast<bool>(fd_); }
+
+    // Fills the buffer as far as the file goes: fewer bytes than it holds
+    // only at the file's end; none when a read fails.
+    std::optional<std::size_t> ReadBlock(std::vector<char>& buffer)
+    {
+        std::size_t count = 0;
+        while (count < buffer.size()) {
+            const ssize_t got = ::read(fd_.get(), buffer.data() + count, buffer.size() - count);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return std::nullopt;
+            if (got == 0)
+                break;
+            count += static_cast<std::size_t>(got);
+        }
+        return count;
+    }
+
+private:
+    platform::UniqueFd fd_;
+};
 
 } // namespace
 
@@ -166,6 +242,8 @@ void TZipObj::AddFolder(std::string folder, std::vector<std::string>& list)
         std::error_code kindError;
         if (it->is_directory(kindError) && !it->is_symlink(kindError))
             AddFolder(name, list);
+        else if (!IsFolder(name) && !IsRegularFile(name))
+            continue;
         bool listed = false;
         for (const std::string& existing : list)
             if (platform::EqualsIgnoringAsciiCase(existing, name)) {
@@ -182,10 +260,9 @@ std::string TZipObj::PrepareFileList(std::vector<std::string>& list)
     const std::vector<std::string> names = std::move(list);
     list.clear();
     for (const std::string& name : names) {
-        std::error_code error;
         if (IsFolder(name))
             AddFolder(name, list);
-        else if (fs::exists(fs::status(name, error)))
+        else if (IsRegularFile(name))
             list.push_back(name);
     }
     if (list.empty())
@@ -230,15 +307,15 @@ int TZipObj::ZipFiles(std::vector<std::string>& list, const std::string& archive
         TotalDone = 0;
     }
 
-    // Lookups and reads go through paths fixed before the current directory
-    // changes, so relative entries still name the same files afterwards.
+    // Lookups and reads of relative entries go through the folder that is
+    // current now, held open, so they name the same files once the current
+    // directory changes, whatever that folder's path (which the system may
+    // not be able to tell).
+    const StartFolder start;
     std::vector<std::string> paths;
     paths.reserve(list.size());
-    for (const std::string& entry : list) {
-        std::error_code error;
-        const fs::path absolute = fs::absolute(entry, error);
-        paths.push_back(error ? entry : absolute.string());
-    }
+    for (const std::string& entry : list)
+        paths.push_back(start.Resolve(entry));
 
     Report(ZipMsgOpeningArchive, { archiveName }, 0);
     ZipArchiveWriter archive;
@@ -269,11 +346,13 @@ int TZipObj::ZipFiles(std::vector<std::string>& list, const std::string& archive
         GetFileDosTime(path, dosDateTime);
         const std::uint32_t attributes = platform::GetFileAttributes(path).value_or(0);
 
-        if (!archive.OpenEntry(storedName, dosDateTime, attributes, level)) {
+        const bool folder = IsFolder(path);
+        const auto size = static_cast<std::uint64_t>(folder ? 0 : GetFileSizeOf(path));
+        if (!archive.OpenEntry(storedName, dosDateTime, attributes, level, size)) {
             Report(ZipCannotOpenEntry, { storedName }, ZipCannotOpenEntry);
             result = ZipCannotOpenEntry;
         }
-        if (!IsFolder(path) && result == ZipOk)
+        if (!folder && result == ZipOk)
             result = PackFile(path, storedName, archive, buffer);
         if (result == ZipOk && !archive.CloseEntry()) {
             Report(ZipCannotCloseEntry, { storedName }, ZipCannotCloseEntry);
@@ -299,8 +378,8 @@ int TZipObj::ZipFiles(std::vector<std::string>& list, const std::string& archive
 int TZipObj::PackFile(
     const std::string& path, const std::string& storedName, ZipArchiveWriter& archive, std::vector<char>& buffer)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    InputFile file(path);
+    if (!file.open()) {
         Report(ZipCannotOpenFile, { storedName }, ZipCannotOpenFile);
         return ZipCannotOpenFile;
     }
@@ -311,9 +390,9 @@ int TZipObj::PackFile(
     }
     int result = ZipOk;
     while (result == ZipOk) {
-        file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto count = static_cast<std::size_t>(file.gcount());
-        if (count < buffer.size() && !file.eof()) {
+        const std::optional<std::size_t> got = file.ReadBlock(buffer);
+        const std::size_t count = got.value_or(0);
+        if (!got) {
             Report(ZipCannotReadFile, { storedName }, ZipCannotReadFile);
             result = ZipCannotReadFile;
         }

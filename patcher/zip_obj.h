@@ -29,9 +29,11 @@ enum ZipMessage : int {
 };
 
 // Packs a list of files and folders into a new zip archive: folders are
-// expanded, missing names dropped, names stored below their common base folder
-// unless paths are kept; each file is read in blocks of ReadBlockSize bytes and
-// deflated at the requested level. Events are called only when attached.
+// expanded, names that are neither a folder nor a regular file dropped (a
+// FIFO, a socket or a device is never opened), names stored below their
+// common base folder unless paths are kept; each file is read in blocks of
+// ReadBlockSize bytes and deflated at the requested level. Events are called
+// only when attached.
 class TZipObj {
 public:
     using StatusMessageEvent = std::function<void(TZipObj& sender, const std::string& text, int code)>;
@@ -48,15 +50,19 @@ public:
     // list is rewritten into the entries packed (see PrepareFileList). An empty
     // list returns 0 without creating a file. With keepPaths clear and a
     // common base folder, the base folder is left as the current directory.
-    // After a failure the partial archive stays on disk unfinished.
+    // The archive is made only where no file of its name exists (else 100,
+    // or 106 when the name is taken while it is written), and it takes the
+    // name only when it is finished: after a failure nothing of it is left.
+    // An entry of 4 GiB or more carries 64-bit sizes; a file that grows past
+    // what its entry was opened for gives 104.
     int ZipFiles(std::vector<std::string>& list, const std::string& archiveName, int level, bool keepPaths);
 
     // The message table's text for a result or message code.
     std::string GetMessageText(int code) const;
 
     // Replaces folders by their contents and drops names that are neither
-    // folder nor file; returns the folder that every entry starts with, or an
-    // empty text.
+    // folder nor regular file; returns the folder that every entry starts
+    // with, or an empty text.
     std::string PrepareFileList(std::vector<std::string>& list);
 
     // True when every name starts with the folder (one trailing "/" removed);
@@ -65,7 +71,7 @@ public:
 
     // Appends the folder's contents, subfolders' contents before the
     // subfolder itself, skipping full names the list already holds (ignoring
-    // letter case).
+    // letter case) and entries that are neither folder nor regular file.
     void AddFolder(std::string folder, std::vector<std::string>& list);
 
     std::int64_t GetTotalSize(const std::vector<std::string>& list) const;

@@ -221,14 +221,16 @@ TEST_F(QuayletForm, CustomGameLengthWarnsAndAddsAnEntry)
     EXPECT_EQ(Text(form->gamelength->currentText()), "0 Minutes");
 }
 
+// List files written during the run (what a report left when one of its
+// files could not be written) go at closing in the full edition.
 TEST_F(QuayletForm, ClosingDeletesTheListFilesOnlyInTheFullEdition)
 {
     const std::vector<std::string> lists = { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" };
     for (bool full : { true, false }) {
+        auto form = full ? MakeFullForm() : MakeReducedForm();
         for (const std::string& name : lists)
             std::ofstream(folder_ / name) << "x";
         std::ofstream(folder_ / "other.lst") << "x";
-        auto form = full ? MakeFullForm() : MakeReducedForm();
         form->show();
         form->close();
         EXPECT_TRUE(form->state().Stopped);
@@ -246,9 +248,9 @@ TEST_F(QuayletForm, ClosingDeletesTheListFilesOnlyInTheFullEdition)
 TEST_F(QuayletForm, ClosingLeavesTheListFilesOfAReportWithoutArchive)
 {
     const std::vector<std::string> lists = { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" };
+    auto form = MakeFullForm();
     for (const std::string& name : lists)
         std::ofstream(folder_ / name) << "x";
-    auto form = MakeFullForm();
     Full(*form).watchPass().watch().ReportFilesKept = true;
     form->show();
     form->close();

@@ -406,8 +406,12 @@ TEST_F(PatchRunTest, WatchedMatchTakesSnapshotsAndIsReportedOnce)
     game.SetInt(memory::kMatchClock, 301);
     ASSERT_TRUE(WaitUntil([&] { return watch.PingStage == 1; }, 5000));
     const std::vector<std::string>& list = watch.Snapshots[0];
-    EXPECT_NE(std::find(list.begin(), list.end(), "Fifa07.exe"), list.end());
-    EXPECT_NE(std::find(list.begin(), list.end(), "patcher_form_tests"), list.end());
+    // The first 1024 processes in the system's order: on a busy machine the
+    // game and this test, started late, may come after them.
+    if (list.size() < 1024) {
+        EXPECT_NE(std::find(list.begin(), list.end(), "Fifa07.exe"), list.end());
+        EXPECT_NE(std::find(list.begin(), list.end(), "patcher_form_tests"), list.end());
+    }
     EXPECT_GE(watch.PingTimes[0], 0);
     EXPECT_LT(watch.PingTimes[0], 2000);
     // Each pass makes the program's folder the current folder.

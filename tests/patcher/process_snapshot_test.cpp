@@ -22,8 +22,12 @@ TEST(ProcessSnapshot, NamesEveryProcessOrCallsItUnknown)
     EXPECT_EQ(list, (std::vector<std::string> { "patcher_logic_tests", "unknown" }));
 
     const std::vector<std::string> snapshot = TakeProcessSnapshot();
-    EXPECT_NE(std::find(snapshot.begin(), snapshot.end(), "patcher_logic_tests"), snapshot.end());
     EXPECT_LE(snapshot.size(), 1024u);
+    // The first 1024 processes in the system's order: on a busy machine this
+    // one may come after them.
+    if (snapshot.size() < 1024) {
+        EXPECT_NE(std::find(snapshot.begin(), snapshot.end(), "patcher_logic_tests"), snapshot.end());
+    }
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -52,7 +56,11 @@ TEST(ProcessSnapshot, ProcessOfAnotherUserIsUnknown)
     const testsupport::ChildResult all = testsupport::RunChild(snapshot);
     ASSERT_EQ(all.exitCode, 0);
     const std::vector<std::string> lines = Lines(all.output);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "snapshot_probe"), lines.end());
+    // The first 1024 processes in the system's order: on a busy machine the
+    // probe, started last, may come after them.
+    if (lines.size() < 1024) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "snapshot_probe"), lines.end());
+    }
     EXPECT_NE(std::find(lines.begin(), lines.end(), "unknown"), lines.end());
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "patcher_logic_tests"), lines.end());
 }

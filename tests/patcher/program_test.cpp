@@ -1,11 +1,16 @@
 // The real programs, started as the launcher starts them, on the test's
 // private X server.
 #include "common/game_memory_map.h"
+#include "folder_names.h"
+#include "platform/codec.h"
 #include "platform/version_resource.h"
 #include "platform/window.h"
+#include "tests/support/env/scoped_env.h"
+#include "tests/support/files/scratch_folder.h"
 #include "tests/support/game/game_standin_driver.h"
 #include "tests/support/nobody/as_nobody.h"
 #include "tests/support/process/child_process.h"
+#include "zip_readers.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +37,8 @@ using namespace std::chrono_literals;
 // test ends.
 class Program : public testsupport::ChildProcess {
 public:
-    Program(const std::string& path, const std::vector<std::string>& args)
-        : ChildProcess(Arguments(path, args))
+    Program(const std::string& path, const std::vector<std::string>& args, const std::filesystem::path& folder = {})
+        : ChildProcess(Arguments(path, args), { .folder = folder })
     {
     }
 
@@ -193,7 +198,8 @@ TEST(FullEditionStart, PatchesTheGameThroughTheMemoryGate)
     fs::copy_file(QUAYLET_152_PATH, copy);
     fs::permissions(copy, fs::perms(0755));
     ASSERT_EQ(::chown((folder / "Quaylet").c_str(), 65534, 65534), 0);
-    ASSERT_EQ(std::system(("bash '" INSTALL_GATE_SCRIPT "' '" + folder.string() + "' < '" MEMORY_GATE_PATH "'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("bash '" INSTALL_GATE_SCRIPT "' '" + folder.string() + "' < '" MEMORY_GATE_PATH "'").c_str()), 0);
 
     namespace memory = common::game_memory;
     testsupport::GameStandInOptions options;
@@ -219,6 +225,63 @@ TEST(FullEditionStart, PatchesTheGameThroughTheMemoryGate)
         EXPECT_TRUE(patched);
     }
     fs::remove_all(folder);
+}
+
+// What a window manager sends when the user closes a window.
+void AskToClose(platform::WindowHandle window)
+{
+    Display* display = ::XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = ::XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(::XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    ::XSendEvent(display, window, False, NoEventMask, &event);
+    ::XCloseDisplay(display);
+}
+
+// The list files of a report that an earlier run could not pack, beside the
+// full edition, which the launcher starts there and the user closes at once:
+// nothing of that report is deleted; the start packs it.
+TEST(FullEditionStart, ReportLeftBesideItIsPackedNotDeleted)
+{
+    namespace fs = std::filesystem;
+    testsupport::ScratchFolder scratch;
+    const fs::path folder = scratch.path() / "Quaylet";
+    fs::create_directory(folder);
+    fs::copy_file(QUAYLET_152_PATH, folder / "Quaylet1.52");
+    const std::vector<std::pair<std::string, std::string>> files {
+        { "match.lst",
+            platform::codec::Base64Encode("Systemtime: 15.04.2007 01:51:43") + "\r\n"
+                + platform::codec::Base64Encode("Internettime: 07-04-14 23:51:40") + "\r\n" },
+        { "processes.lst", platform::codec::Base64Encode("Fifa07.exe") + "\r\n" },
+        { "processes1.lst", "\r\n" },
+        { "processes2.lst", "" },
+    };
+    for (const auto& [name, content] : files)
+        scratch.Write("Quaylet/" + name, content);
+
+    // No session bus: the program then keeps nothing of one when it ends.
+    const testsupport::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    Program program((folder / "Quaylet1.52").string(), { "-Harbinet" }, folder);
+    ASSERT_TRUE(program.started());
+    const auto window = WaitForWindow(program, "Quaylet by Tarrow 1.52", 15s);
+    ASSERT_TRUE(window);
+    AskToClose(*window);
+    EXPECT_EQ(program.WaitForExit(15s), 0);
+
+    EXPECT_EQ(
+        testsupport::FolderNames(folder), (std::vector<std::string> { "15.04.2007_01.51.43.lps", "Quaylet1.52" }));
+    const auto entries = testsupport::ReadZipWithPython(folder / "15.04.2007_01.51.43.lps");
+    ASSERT_TRUE(entries) << "the report is gone";
+    ASSERT_EQ(entries->size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ((*entries)[i].name, files[i].first);
+        EXPECT_EQ((*entries)[i].content, files[i].second) << files[i].first;
+    }
 }
 
 TEST(EditionVersions, EachProgramCarriesItsFileVersion)

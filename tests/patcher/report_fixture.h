@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/game_memory_map.h"
-#include "tests/support/files/crlf_lines.h"
 #include "platform/codec.h"
+#include "tests/support/files/crlf_lines.h"
 #include "tests/support/files/scratch_folder.h"
 #include "tests/support/game/game_standin_driver.h"
 #include "tests/support/servers/daytime_server.h"
@@ -22,16 +22,22 @@ namespace testsupport {
 // folder and registry folder, the IP page and two daytime servers on loopback
 // with the settings pointing at them, and the game stand-in showing a match
 // that is over.
+// What the IP page and the daytime servers of a ReportWorld answer.
+struct ReportAnswers {
+    std::string ipPage = "<html><body><IP>127.0.0.9</IP></body></html>";
+    std::string daytime = kNistAnswer20070314;
+};
+
 class ReportWorld {
 public:
-    explicit ReportWorld(bool daytimeUp = true, bool ipUp = true)
+    explicit ReportWorld(bool daytimeUp = true, bool ipUp = true, const ReportAnswers& answers = ReportAnswers())
         : http_(std::make_unique<LoopbackHttpServer>())
     {
         if (ipUp)
-            http_->Serve("/pafiledb/uploads/launcher/ip.php", 200, "<html><body><IP>127.0.0.9</IP></body></html>");
+            http_->Serve("/pafiledb/uploads/launcher/ip.php", 200, answers.ipPage);
         std::vector<std::pair<std::string, std::string>> settings { { "SuiteWebHost", http_->HostPort() } };
         if (daytimeUp) {
-            primary_ = std::make_unique<DaytimeServer>("127.0.0.2", kNistAnswer20070314);
+            primary_ = std::make_unique<DaytimeServer>("127.0.0.2", answers.daytime);
             settings.emplace_back("PrimaryDaytimeServer", primary_->HostPort());
             settings.emplace_back("FallbackDaytimeServer", primary_->HostPort());
         } else {

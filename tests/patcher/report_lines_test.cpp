@@ -81,6 +81,16 @@ TEST(ReportLines, SingleLinesByCase)
             "Home: NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN  3 Goals" },
         { "no user name", [](MatchFacts& f) { f.userName.clear(); }, 8, "" },
         { "no IP", [](MatchFacts& f) { f.ip = "could not resolve ip"; }, 6, "IP Address: could not resolve ip" },
+        // Texts from outside never bring a line end or another control byte.
+        { "IP page with a line end", [](MatchFacts& f) { f.ip = "1.2.3.4\r\nPing: 1 ms"; }, 6,
+            "IP Address: 1.2.3.4??Ping: 1 ms" },
+        { "daytime answer with a line end", [](MatchFacts& f) { f.internetTime = "07-03-14\r\n"; }, 1,
+            "Internettime: 07-03-14??" },
+        { "team name with a tab and DEL", [](MatchFacts& f) { f.homeName = "FC\tB\x7f\x1b"; }, 2,
+            "Home: FC?B??  3 Goals" },
+        { "user name with a line feed", [](MatchFacts& f) { f.userName = "Tar\nrow"; }, 8, "Tar?row" },
+        { "Latin-1 letters stay", [](MatchFacts& f) { f.awayName = "1. FC K\xf6ln \x80"; }, 3,
+            "Away: 1. FC K\xf6ln \x80  1 Goals" },
     };
     for (const Case& c : cases) {
         MatchFacts facts = GermanMatch();
@@ -140,6 +150,11 @@ TEST(ReportLines, ProcessLists)
     EXPECT_EQ(ProcessListText({}), "");
     EXPECT_EQ(ProcessListText({ "" }), "\r\n");
     EXPECT_EQ(ProcessListText({ "systemd", "unknown", "Xvfb" }), "c3lzdGVtZA==\r\ndW5rbm93bg==\r\nWHZmYg==\r\n");
+    // A name with a line end inside is still one name.
+    const std::vector<std::string> lines = CrLfLines(ProcessListText({ "cheat\nFifa07.exe", "a\r\tb" }));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(platform::codec::Base64Decode(lines[0]), "cheat?Fifa07.exe");
+    EXPECT_EQ(platform::codec::Base64Decode(lines[1]), "a??b");
     std::vector<std::string> many;
     for (int i = 0; i < 300; ++i)
         many.push_back("process" + std::to_string(i));

@@ -1,18 +1,30 @@
 #include "patcher/zip_obj.h"
 
+#include "folder_names.h"
+#include "patcher/zip_archive_writer.h"
 #include "platform/file_attributes.h"
+#include "tests/support/files/file_bytes.h"
 #include "tests/support/files/scratch_folder.h"
+#include "tests/support/process/poll_until.h"
 #include "zip_readers.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 
@@ -43,6 +55,16 @@ struct ZipCase {
 };
 
 const std::string kReportFiles[] = { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" };
+
+// The status messages of an archiver, text and code, in the order it gives
+// them.
+struct StatusLog {
+    explicit StatusLog(TZipObj& zip)
+    {
+        zip.OnStatusMessage = [this](TZipObj&, const std::string& text, int code) { log.emplace_back(text, code); };
+    }
+    std::vector<std::pair<std::string, int>> log;
+};
 
 const ZipCase kCases[] = {
     { "report call with four bare names", { "match.lst", "processes.lst", "processes1.lst", "processes2.lst" }, {},
@@ -228,8 +250,206 @@ TEST(ZipObj, FileThatVanishesBeforeItsTurnEndsTheCallUnfinished)
         { "Error opening processes1.lst for reading!", 102 },
     };
     EXPECT_EQ(messages, expected);
-    ASSERT_TRUE(fs::exists(scratch.path() / "out.lps"));
-    EXPECT_FALSE(testsupport::ReadZipWithPython(scratch.path() / "out.lps"));
+    // Nothing of the unfinished archive is left, under its name or another.
+    EXPECT_EQ(testsupport::FolderNames(scratch.path()),
+        (std::vector<std::string> { "match.lst", "processes.lst", "processes2.lst" }));
+}
+
+TEST(ZipObj, AnArchiveIsNeverReplaced)
+{
+    struct Case {
+        const char* title;
+        void (*take)(const fs::path& name);
+    };
+    const Case cases[] = {
+        { "by a file", [](const fs::path& name) { testsupport::WriteWholeFile(name, "an earlier report"); } },
+        { "by a folder", [](const fs::path& name) { fs::create_directory(name); } },
+        { "by a link to nowhere", [](const fs::path& name) { fs::create_symlink("elsewhere.lps", name); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ScratchFolder scratch;
+        scratch.Write("a.txt", "a");
+        fs::current_path(scratch.path());
+        const fs::path taken = scratch.path() / "out.lps";
+        c.take(taken);
+        const std::vector<std::string> before = testsupport::FolderNames(scratch.path());
+
+        TZipObj zip;
+        const StatusLog messages(zip);
+        std::vector<std::string> list { "a.txt" };
+        EXPECT_EQ(zip.ZipFiles(list, "out.lps", 7, false), 100);
+        ASSERT_FALSE(messages.log.empty());
+        EXPECT_EQ(messages.log.back(), std::make_pair(std::string("Error opening output file out.lps!"), 100));
+        EXPECT_EQ(testsupport::FolderNames(scratch.path()), before);
+        if (fs::is_regular_file(fs::symlink_status(taken))) {
+            EXPECT_EQ(testsupport::ReadWholeFile(taken), "an earlier report");
+        }
+    }
+}
+
+TEST(ZipObj, ANameTakenWhileTheArchiveIsWrittenStaysAsItIs)
+{
+    ScratchFolder scratch;
+    scratch.Write("a.txt", "a");
+    fs::current_path(scratch.path());
+    TZipObj zip;
+    std::vector<std::pair<std::string, int>> messages;
+    zip.OnStatusMessage = [&](TZipObj&, const std::string& text, int code) {
+        messages.emplace_back(text, code);
+        if (code == 0 && text.starts_with("Adding file"))
+            testsupport::WriteWholeFile(scratch.path() / "out.lps", "written meanwhile");
+    };
+    std::vector<std::string> list { "a.txt" };
+    EXPECT_EQ(zip.ZipFiles(list, "out.lps", 7, false), 106);
+    EXPECT_EQ(messages.back(), std::make_pair(std::string("Error closing output file out.lps!"), 106));
+    EXPECT_EQ(testsupport::ReadWholeFile(scratch.path() / "out.lps"), "written meanwhile");
+    EXPECT_EQ(testsupport::FolderNames(scratch.path()), (std::vector<std::string> { "a.txt", "out.lps" }));
+}
+
+// Runs the call in a child process, so that a call that blocks for ever ends
+// the test as a failure rather than hanging it: the result code, or none
+// when the call has not returned within the wait.
+std::optional<int> ZipFilesInChild(std::vector<std::string> list, const std::string& archive)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        TZipObj zip;
+        ::_exit(zip.ZipFiles(list, archive, 7, false));
+    }
+    int status = 0;
+    if (!testsupport::PollUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(120))) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return std::nullopt;
+    }
+    return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+}
+
+// A listening socket bound to the name, closed again: its entry stays.
+void MakeSocket(const fs::path& name)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(name.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, name.c_str());
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+TEST(ZipObj, OnlyFoldersAndRegularFilesArePacked)
+{
+    ScratchFolder scratch;
+    const fs::path root = scratch.path();
+    scratch.Write("m/a.txt", "content of a");
+    scratch.Write("m/sub/b.txt", "content of b");
+    ASSERT_EQ(::mkfifo((root / "m/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((root / "named-pipe").c_str(), 0600), 0);
+    MakeSocket(root / "m/socket");
+    // Links to a device that never ends and to nothing.
+    fs::create_symlink("/dev/zero", root / "m/zero");
+    fs::create_symlink(root / "m/missing", root / "m/dangling");
+    fs::current_path(root);
+
+    // The pipe named directly first: it would give the base folder too.
+    EXPECT_EQ(
+        ZipFilesInChild({ (root / "named-pipe").string(), (root / "m").string() }, (root / "out.zip").string()), 0)
+        << "the archiver blocked or failed";
+
+    const auto entries = testsupport::ReadZipWithPython(root / "out.zip");
+    ASSERT_TRUE(entries);
+    std::vector<std::string> names;
+    for (const auto& entry : *entries)
+        names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> { "a.txt", "sub", "sub/b.txt" }));
+}
+
+// The offsets of the local file headers of an archive's bytes.
+std::vector<std::size_t> LocalHeaders(const std::string& bytes)
+{
+    std::vector<std::size_t> offsets;
+    for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos; at = bytes.find("PK\x03\x04", at + 4))
+        offsets.push_back(at);
+    return offsets;
+}
+
+std::uint16_t Le16(const std::string& bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(
+        static_cast<unsigned char>(bytes.at(at)) | static_cast<unsigned char>(bytes.at(at + 1)) << 8);
+}
+
+// A file of 4 GiB or more is not needed to see the form of its entry: the
+// entry is opened for the size it is to have.
+TEST(ZipArchiveWriter, AnEntryOpenedForALargeFileHas64BitSizesInItsLocalHeader)
+{
+    ScratchFolder scratch;
+    const fs::path archive = scratch.path() / "out.zip";
+    const std::string data(1000, 'd');
+    {
+        patcher::ZipArchiveWriter writer;
+        ASSERT_TRUE(writer.Create(archive.string()));
+        for (const auto& [name, size] :
+            { std::pair<std::string, std::uint64_t> { "small.txt", data.size() }, { "large.bin", 5ull << 30 } }) {
+            ASSERT_TRUE(writer.OpenEntry(name, 0x368F0E75, 0x20, 7, size));
+            ASSERT_TRUE(writer.Write(data));
+            ASSERT_TRUE(writer.CloseEntry());
+        }
+        ASSERT_TRUE(writer.Finish());
+    }
+    const std::string bytes = testsupport::ReadWholeFile(archive);
+    const std::vector<std::size_t> headers = LocalHeaders(bytes);
+    ASSERT_EQ(headers.size(), 2u);
+    // Extra field length at 28, the extra field after the 30-byte header and
+    // the name: none for the small file, the 64-bit sizes (id 1) for the large.
+    EXPECT_EQ(Le16(bytes, headers[0] + 28), 0u);
+    EXPECT_EQ(Le16(bytes, headers[1] + 28), 20u);
+    EXPECT_EQ(Le16(bytes, headers[1] + 30 + std::string("large.bin").size()), 1u);
+
+    const auto entries = testsupport::ReadZipWithPython(archive);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 2u);
+    EXPECT_EQ((*entries)[1].content, data);
+    const auto unzip = testsupport::TestZipWithUnzip(archive);
+    EXPECT_TRUE(unzip.passed) << unzip.output;
+}
+
+// Left out of the default run: it packs two sparse files of 4 GiB, a minute
+// or more. Run it with
+//   report_tests --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_*4GiB*'
+TEST(ZipObj, DISABLED_FilesAround4GiBGiveArchivesThatReadersRead)
+{
+    // The first size that needs 64-bit sizes, and one past 4 GiB.
+    for (const std::uint64_t size : { 0xFFFFFFFFull, 0x100000001ull }) {
+        SCOPED_TRACE(size);
+        ScratchFolder scratch;
+        const fs::path big = scratch.Write("big.bin", "");
+        fs::resize_file(big, size);
+        {
+            std::fstream end(big, std::ios::in | std::ios::out | std::ios::binary);
+            end.seekp(static_cast<std::streamoff>(size - 3));
+            end << "end";
+        }
+        scratch.Write("small.txt", "after the big one");
+        fs::current_path(scratch.path());
+
+        TZipObj zip;
+        const StatusLog messages(zip);
+        std::vector<std::string> list { "big.bin", "small.txt" };
+        ASSERT_EQ(zip.ZipFiles(list, "out.zip", 7, false), 0);
+        EXPECT_EQ(messages.log.back().first, "Archive file out.zip successfully created.");
+
+        const auto unzip = testsupport::TestZipWithUnzip(scratch.path() / "out.zip");
+        EXPECT_TRUE(unzip.passed) << unzip.output;
+        const auto entries = testsupport::ReadZipWithPython(scratch.path() / "out.zip", /*withContent=*/false);
+        ASSERT_TRUE(entries);
+        ASSERT_EQ(entries->size(), 2u);
+        EXPECT_EQ((*entries)[0].size, size);
+        EXPECT_EQ((*entries)[1].size, 17u);
+    }
 }
 
 TEST(ZipObj, ArchiveThatCannotBeCreatedGives100)
@@ -238,12 +458,11 @@ TEST(ZipObj, ArchiveThatCannotBeCreatedGives100)
     scratch.Write("a.txt", "a");
     fs::current_path(scratch.path());
     TZipObj zip;
-    std::vector<std::pair<std::string, int>> messages;
-    zip.OnStatusMessage = [&](TZipObj&, const std::string& text, int code) { messages.emplace_back(text, code); };
+    const StatusLog messages(zip);
     std::vector<std::string> list { "a.txt" };
     EXPECT_EQ(zip.ZipFiles(list, "04/15/2007_01.51.43.lps", 7, false), 100);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1], std::make_pair(std::string("Error opening output file 04/15/2007_01.51.43.lps!"), 100));
+    ASSERT_EQ(messages.log.size(), 2u);
+    EXPECT_EQ(messages.log[1], std::make_pair(std::string("Error opening output file 04/15/2007_01.51.43.lps!"), 100));
 }
 
 TEST(ZipObj, PercentagesStartFromZeroOnEachCall)

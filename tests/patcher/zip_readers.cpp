@@ -42,19 +42,21 @@ Run RunCommand(const std::string& command)
 
 // Prints "BAD" for an archive that zipfile rejects or whose CRC check fails,
 // else one line per entry: name, method, size, DOS date, DOS time,
-// attributes, content, each Base64 or a number, separated by tabs.
+// attributes, content, each Base64 or a number, separated by tabs. With a
+// second argument "list", the content is neither checked nor given.
 constexpr const char* kScript = R"PY(
 import base64, sys, zipfile
+listOnly = len(sys.argv) > 2 and sys.argv[2] == "list"
 try:
     with zipfile.ZipFile(sys.argv[1]) as z:
-        if z.testzip() is not None:
+        if not listOnly and z.testzip() is not None:
             print("BAD"); sys.exit(0)
         print("OK")
         for i in z.infolist():
             y, mo, d, h, mi, s = i.date_time
             date = ((y - 1980) << 9) | (mo << 5) | d
             time = (h << 11) | (mi << 5) | (s // 2)
-            data = z.read(i)
+            data = b"" if listOnly else z.read(i)
             print("\t".join([base64.b64encode(i.filename.encode("cp437" if not i.flag_bits & 0x800 else "utf-8")).decode(),
                              str(i.compress_type), str(i.file_size), str(date), str(time), str(i.external_attr),
                              base64.b64encode(data).decode()]))
@@ -64,9 +66,10 @@ except zipfile.BadZipFile:
 
 } // namespace
 
-std::optional<std::vector<ZipEntryInfo>> ReadZipWithPython(const std::filesystem::path& archive)
+std::optional<std::vector<ZipEntryInfo>> ReadZipWithPython(const std::filesystem::path& archive, bool withContent)
 {
-    const Run run = RunCommand("python3 -c " + Quote(kScript) + " " + Quote(archive.string()));
+    const Run run
+        = RunCommand("python3 -c " + Quote(kScript) + " " + Quote(archive.string()) + (withContent ? "" : " list"));
     std::istringstream lines(run.output);
     std::string line;
     if (run.status != 0 || !std::getline(lines, line) || line != "OK")

@@ -19,8 +19,10 @@ struct ZipEntryInfo {
 };
 
 // The entries in archive order, read and CRC-checked by python3's zipfile;
-// none when python3 finds the file is not a valid archive.
-std::optional<std::vector<ZipEntryInfo>> ReadZipWithPython(const std::filesystem::path& archive);
+// none when python3 finds the file is not a valid archive. Without content,
+// the entries as the central directory lists them, none read.
+std::optional<std::vector<ZipEntryInfo>> ReadZipWithPython(
+    const std::filesystem::path& archive, bool withContent = true);
 
 // The output of `unzip -t` and whether it reported no errors.
 struct UnzipTest {
