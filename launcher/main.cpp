@@ -13,6 +13,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 // The launcher's version information: one translation, US English in the
@@ -31,14 +32,22 @@ int main(int argc, char** argv)
     platform::LetWritesPastTheSizeLimitFail();
     // Taken and tested in one step: of two launchers started at the same
     // instant only one gets past here.
-    const std::optional<platform::InstanceLock> lock = platform::InstanceLock::TryTake(launcher::kLauncherCaption);
-    if (!lock) {
+    const platform::InstanceLock::Attempt lock = platform::InstanceLock::TryTake(launcher::kLauncherCaption);
+    if (std::holds_alternative<platform::HeldByRunningInstance>(lock)) {
         // The running launcher comes to the front; one that lives only in
         // the tray is left there, as it is never shown from here.
         if (const auto window = platform::FindWindow(std::nullopt, launcher::kLauncherCaption);
             window && platform::IsWindowVisible(*window))
             platform::BringToFront(*window);
         return 0;
+    }
+    if (const auto* failure = std::get_if<platform::LockFailure>(&lock)) {
+        // No lock is no running launcher: saying so beats ending unseen.
+        QApplication application(argc, argv);
+        platform::forms::ShowBox(nullptr,
+            { "Harbinet07", failure->Message("Harbinet07"), platform::forms::BoxIcon::Error,
+                platform::forms::BoxButtons::Ok });
+        return 1;
     }
 
     // Taken before the toolkit removes its own options ("-reverse" and the

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace launcher::testing {
@@ -26,7 +27,8 @@ struct StartRecord {
 // A launcher installation in a temporary folder whose path holds blanks:
 // the tool folders with the stand-in program under each tool's name, a game
 // folder with a native game stand-in, a folder for the stand-ins' records,
-// private places for the registry, the lock file and the Wine prefix, xterm
+// private places for the registry, the lock file (the runtime and the state
+// folder) and the Wine prefix, xterm
 // as the terminal and the helper programs the launcher finds beside itself
 // once installed (all set in this process's environment, so started
 // launchers inherit them).
@@ -79,6 +81,14 @@ bool AnswersPing(platform::WindowHandle window, std::chrono::milliseconds timeou
 // Moves the pointer to the screen position and clicks the mouse button
 // (1 left, 3 right) `clicks` times in a row, through XTest.
 void FakeClick(int x, int y, unsigned button, int clicks);
+// The window's width and height; none when it is gone.
+std::optional<std::pair<int, int>> WindowSize(platform::WindowHandle window);
+// A left click at a point of the window (window coordinates).
+void ClickInWindow(platform::WindowHandle window, int x, int y);
+
+// Asks the window to close as a window manager does for its close button
+// (WM_DELETE_WINDOW); a message box takes it as its OK.
+void AskToClose(platform::WindowHandle window);
 
 using testsupport::Viewable;
 
