@@ -153,7 +153,11 @@ TEST_F(InstanceLockTest, TheLockLivesInTheRuntimeFolderOnlyWhenItIsTheUsersAlone
 
         const auto name = UniqueName(c.name);
         std::optional<InstanceLock::Attempt> lock = InstanceLock::TryTake(name);
-        ASSERT_TRUE(Taken(*lock));
+        if (!Taken(*lock)) {
+            ADD_FAILURE() << (Held(*lock) ? "taken for a running instance" : "not made");
+            othersFolder.reset();
+            continue;
+        }
         EXPECT_EQ(LockFiles(c.expected).size(), 1u);
         for (const fs::path& other : { run_, own, shared, shared / "nobody's run" }) {
             if (other != c.expected) {
@@ -161,7 +165,7 @@ TEST_F(InstanceLockTest, TheLockLivesInTheRuntimeFolderOnlyWhenItIsTheUsersAlone
             }
         }
         struct stat folder { };
-        ASSERT_EQ(::lstat(c.expected.c_str(), &folder), 0);
+        EXPECT_EQ(::lstat(c.expected.c_str(), &folder), 0);
         EXPECT_EQ(folder.st_mode & 07777, 0700u);
         EXPECT_TRUE(Held(InstanceLock::TryTake(name)));
         lock.reset();
@@ -215,7 +219,10 @@ TEST_F(InstanceLockTest, ALockThatCannotBeMadeIsAFailureNamingTheFolder)
 
         const InstanceLock::Attempt attempt = InstanceLock::TryTake(name);
         const auto* failure = std::get_if<LockFailure>(&attempt);
-        ASSERT_NE(failure, nullptr) << (Held(attempt) ? "taken for a running instance" : "taken");
+        if (failure == nullptr) {
+            ADD_FAILURE() << (Held(attempt) ? "taken for a running instance" : "taken");
+            continue;
+        }
         EXPECT_EQ(failure->folder, c.folder);
         EXPECT_EQ(failure->reason, c.reason);
         const std::string message = failure->Message("Harbinet07");
