@@ -3,6 +3,7 @@
 // address text is 1 MB and 16 MB (as much as the HTTP client takes at all).
 // Whoever answers the plain-HTTP page chooses its size; the goal is the box
 // within 2 s and at most 150 MB for every page.
+#include "benchmarks/launcher_bench.h"
 #include "benchmarks/timing_stats.h"
 #include "platform/window.h"
 #include "tests/support/desktop/viewable.h"
@@ -10,22 +11,16 @@
 #include "tests/support/process/poll_until.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
-#include "tests/support/x/private_x_server.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 3;
@@ -33,17 +28,6 @@ constexpr int kRounds = 3;
 constexpr auto kGiveUp = std::chrono::seconds(400);
 // The caption of the launcher's message boxes.
 constexpr const char* kBoxCaption = "Harbinet07";
-
-// The peak resident memory of a process in MB; 0 when it cannot be read.
-double PeakMb(int pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmHWM:"))
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return 0;
-}
 
 // Milliseconds from the start until the box shows; negative when it never
 // came. `peakMb` gets the launcher's peak memory by then.
@@ -62,7 +46,7 @@ double TimeToBox(const std::string& launcher, double& peakMb)
     if (!shown)
         return -1;
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    peakMb = PeakMb(child.pid());
+    peakMb = benchmarks::PeakMb(child.pid());
     return ms;
 }
 
@@ -103,29 +87,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s PATH-OF-Harbinet07\n", argv[0]);
         return 2;
     }
-    testsupport::PrivateXServer x;
-    ::setenv("DISPLAY", x.display().c_str(), 1);
-
-    // The launcher runs from a folder of its own, with its own registry,
-    // lock folders and Wine prefix, so nothing outside is read or changed.
-    char pattern[] = "/tmp/harbinet-ip-bench-XXXXXX";
-    const fs::path root = ::mkdtemp(pattern);
-    const fs::path app = root / "app";
-    fs::create_directories(app);
-    fs::create_directories(root / "run");
-    fs::permissions(root / "run", fs::perms::owner_all);
-    fs::copy_file(argv[1], app / "Harbinet07");
-    ::setenv("HARBINET_REGISTRY_DIR", (root / "registry").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
-    ::setenv("WINEPREFIX", (root / "wine").c_str(), 1);
-    const std::string launcher = (app / "Harbinet07").string();
+    const benchmarks::LauncherBench bench(argv[1]);
+    const std::string launcher = bench.launcher();
 
     std::printf("launcher \"-IP\" start to the IP's box, %d rounds each\n", kRounds);
     Report("normal page", launcher, "<html><IP>203.0.113.7</IP></html>");
     Report("address text of 1 MB", launcher, PageWithAddressText(1024 * 1024));
     Report("address text of 16 MB", launcher, PageWithAddressText(16 * 1024 * 1024));
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
     return 0;
 }

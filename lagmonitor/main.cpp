@@ -8,7 +8,7 @@
 #include "lagmonitor/unit2.h"
 #include "platform/executable_path.h"
 #include "platform/file_size_limit.h"
-#include "platform/forms/message_box.h"
+#include "platform/forms/lock_failure_box.h"
 #include "platform/instance_lock.h"
 #include "platform/message_pump.h"
 #include "platform/version_resource.h"
@@ -38,15 +38,10 @@ int main(int argc, char** argv)
         BringRunningMonitorToFront();
         return 0;
     }
-    if (const auto* failure = std::get_if<platform::LockFailure>(&lock)) {
-        // Without the lock two monitors could write one temporary log, so
-        // the monitor does not start; it says why instead of ending unseen.
-        QApplication application(argc, argv);
-        platform::forms::ShowBox(nullptr,
-            { "Pingrove", failure->Message("Pingrove"), platform::forms::BoxIcon::Error,
-                platform::forms::BoxButtons::Ok });
-        return 1;
-    }
+    // Without the lock two monitors could write one temporary log, so the
+    // monitor does not start; it says why rather than end unseen.
+    if (const auto* failure = std::get_if<platform::LockFailure>(&lock))
+        return platform::forms::ShowLockFailure(argc, argv, "Pingrove", *failure);
 
     QApplication application(argc, argv);
     platform::SetMessagePump([] { QCoreApplication::processEvents(); });

@@ -3,6 +3,7 @@
 #include "launcher/main_form.h"
 #include "launcher/news_window.h"
 #include "platform/file_size_limit.h"
+#include "platform/forms/lock_failure_box.h"
 #include "platform/forms/message_box.h"
 #include "platform/instance_lock.h"
 #include "platform/version_resource.h"
@@ -41,14 +42,9 @@ int main(int argc, char** argv)
             platform::BringToFront(*window);
         return 0;
     }
-    if (const auto* failure = std::get_if<platform::LockFailure>(&lock)) {
-        // No lock is no running launcher: saying so beats ending unseen.
-        QApplication application(argc, argv);
-        platform::forms::ShowBox(nullptr,
-            { "Harbinet07", failure->Message("Harbinet07"), platform::forms::BoxIcon::Error,
-                platform::forms::BoxButtons::Ok });
-        return 1;
-    }
+    // No lock is no running launcher: it says why rather than end unseen.
+    if (const auto* failure = std::get_if<platform::LockFailure>(&lock))
+        return platform::forms::ShowLockFailure(argc, argv, "Harbinet07", *failure);
 
     // Taken before the toolkit removes its own options ("-reverse" and the
     // like) from argv: the switch is the first argument as the user wrote it.

@@ -330,6 +330,19 @@ protected:
 
     std::string Copy(const char* sub) const { return (folder_ / sub / "Pingrove").string(); }
 
+    // Presses Escape, which answers the box that has the focus, until the
+    // program ends (pressed again while its box may not have the focus
+    // yet); its exit code, none when it runs on.
+    std::optional<int> EscapeUntilItEnds(testsupport::ChildProcess& program)
+    {
+        std::optional<int> exitCode;
+        for (int attempt = 0; attempt < 60 && !exitCode; ++attempt) {
+            desktop_.Press("Escape");
+            exitCode = program.WaitForExit(500ms);
+        }
+        return exitCode;
+    }
+
     // A window manager that already takes on new windows, and with tray a
     // tray host, on the test's display.
     void StartDesktop(bool tray)
@@ -430,13 +443,8 @@ TEST_F(MonitorProgramTest, ADeclinedNoticeEndsTheProgramWithoutItsWindow)
         },
         30s));
     EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
-    // The notice's "No"; pressed again while the notice may not have the focus yet.
-    std::optional<int> exitCode;
-    for (int attempt = 0; attempt < 60 && !exitCode; ++attempt) {
-        desktop_.Press("Escape");
-        exitCode = monitor.WaitForExit(500ms);
-    }
-    EXPECT_EQ(exitCode, 0);
+    // The notice's "No".
+    EXPECT_EQ(EscapeUntilItEnds(monitor), 0);
     EXPECT_EQ(lagmonitor::ConsentGiven(), false);
     const auto value = platform::registry::Key::Open(platform::registry::Hive::LocalMachine, lagmonitor::kConsentKey)
                            ->ReadString(lagmonitor::kConsentValue);
@@ -450,43 +458,18 @@ TEST_F(MonitorProgramTest, ADeclinedNoticeEndsTheProgramWithoutItsWindow)
 // ends silently with 0.
 TEST_F(MonitorProgramTest, ALockOfAnotherAccountOrAnUnusableRuntimeFolderStillGivesTheWindow)
 {
-    using testsupport::PlantedByNobody;
     StartDesktop(false);
-    const fs::path shared = testsupport::SharedFolderIn(folder_);
-    const struct {
-        const char* name;
-        std::optional<fs::path> runtime; // XDG_RUNTIME_DIR; none: unset
-        std::optional<std::pair<PlantedByNobody::Kind, fs::path>> planted;
-    } cases[] = {
-        { "a held lock in /tmp", std::nullopt,
-            std::pair(PlantedByNobody::Kind::HeldLockFile,
-                testsupport::SharedTmpLockFile(platform::InstanceLock::NameForExecutable(Copy("a")))) },
-        { "a runtime folder that is not there", folder_ / "gone", std::nullopt },
-        { "the runtime folder of another account", shared / "nobody's run",
-            std::pair(PlantedByNobody::Kind::Folder, shared / "nobody's run") },
-    };
-    testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", "");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::optional<PlantedByNobody> planted;
-        if (c.planted) {
-            planted.emplace(c.planted->first, c.planted->second);
-            ASSERT_TRUE(planted->planted());
-        }
-        if (c.runtime)
-            runtime.Set(c.runtime->string());
-        else
-            runtime.Unset();
-
+    const std::string lockName = platform::InstanceLock::NameForExecutable(Copy("a"));
+    const bool made = testsupport::ForEachFormerLockTrap(lockName, folder_, [&](const char* place) {
+        SCOPED_TRACE(place);
         testsupport::ChildProcess first({ Copy("a") });
         EXPECT_TRUE(PollUntil([&] { return MonitorWindow(first.pid()).has_value(); }, 30s))
             << "no window; ended with " << first.WaitForExit(0ms).value_or(-1);
         testsupport::ChildProcess second({ Copy("a") });
         EXPECT_EQ(second.WaitForExit(30s), 0);
         EXPECT_FALSE(first.WaitForExit(0ms)) << "the first monitor runs on";
-        first.Kill();
-        first.WaitForExit(30s);
-    }
+    });
+    EXPECT_TRUE(made);
 }
 
 // With no folder of the user's own for the lock (no runtime folder, the
@@ -507,13 +490,8 @@ TEST_F(MonitorProgramTest, WithNoFolderForItsLockTheMonitorSaysWhyAndFails)
     ASSERT_TRUE(PollUntil([&] { return !desktop_.TitledWindowsOf(monitor.pid(), "Pingrove").empty(); }, 30s))
         << "no box; ended with " << monitor.WaitForExit(0ms).value_or(-1);
     EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
-    // The box's OK; pressed again while the box may not have the focus yet.
-    std::optional<int> exitCode;
-    for (int attempt = 0; attempt < 60 && !exitCode; ++attempt) {
-        desktop_.Press("Escape");
-        exitCode = monitor.WaitForExit(500ms);
-    }
-    EXPECT_EQ(exitCode, 1);
+    // The box's OK.
+    EXPECT_EQ(EscapeUntilItEnds(monitor), 1);
 }
 
 // The user's clipboard and selection, held by the X clipboard tool while

@@ -226,23 +226,6 @@ void ClickInWindow(platform::WindowHandle window, int x, int y)
     FakeClick(rootX, rootY, 1, 1);
 }
 
-void AskToClose(platform::WindowHandle window)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return;
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
-    XCloseDisplay(display);
-}
-
 void FakeClick(int x, int y, unsigned button, int clicks)
 {
     Display* display = XOpenDisplay(nullptr);

@@ -86,10 +86,6 @@ std::optional<std::pair<int, int>> WindowSize(platform::WindowHandle window);
 // A left click at a point of the window (window coordinates).
 void ClickInWindow(platform::WindowHandle window, int x, int y);
 
-// Asks the window to close as a window manager does for its close button
-// (WM_DELETE_WINDOW); a message box takes it as its OK.
-void AskToClose(platform::WindowHandle window);
-
 using testsupport::Viewable;
 
 // The topmost window of that title, of that process when given, once it is

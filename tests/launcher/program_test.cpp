@@ -9,6 +9,7 @@
 #include "tests/support/process/poll_until.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
+#include "tests/support/x/window_close.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ TEST_F(LauncherProgramTest, AHugeIpPageGivesItsBoxAtOnceAndTheWindowAnswers)
     testsupport::ChildProcess fromSwitch({ program.string(), "-IP" }, { .folder = tree_.root() });
     auto box = WaitForWindow(kBoxCaption, fromSwitch.pid(), 60s);
     ASSERT_TRUE(box) << "no box; ended with " << fromSwitch.WaitForExit(0ms).value_or(-1);
-    AskToClose(*box);
+    testsupport::AskToClose(*box);
     const auto window = WaitForWindow(kLauncherCaption, fromSwitch.pid(), 60s);
     ASSERT_TRUE(window);
     EXPECT_TRUE(AnswersPing(*window, 60s));
@@ -111,42 +112,17 @@ TEST_F(LauncherProgramTest, AHugeIpPageGivesItsBoxAtOnceAndTheWindowAnswers)
 // from opening its window, and a second launcher still ends silently.
 TEST_F(LauncherProgramTest, ALockOfAnotherAccountOrAnUnusableRuntimeFolderStillGivesTheWindow)
 {
-    using testsupport::PlantedByNobody;
     const fs::path program = tree_.InstallLauncher();
-    const fs::path shared = testsupport::SharedFolderIn(tree_.root());
-    const struct {
-        const char* name;
-        std::optional<fs::path> runtime; // XDG_RUNTIME_DIR; none: unset
-        std::optional<std::pair<PlantedByNobody::Kind, fs::path>> planted;
-    } cases[] = {
-        { "a held lock in /tmp", std::nullopt,
-            std::pair(PlantedByNobody::Kind::HeldLockFile, testsupport::SharedTmpLockFile(kLauncherCaption)) },
-        { "a runtime folder that is not there", tree_.root() / "gone", std::nullopt },
-        { "the runtime folder of another account", shared / "nobody's run",
-            std::pair(PlantedByNobody::Kind::Folder, shared / "nobody's run") },
-    };
-    testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", "");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::optional<PlantedByNobody> planted;
-        if (c.planted) {
-            planted.emplace(c.planted->first, c.planted->second);
-            ASSERT_TRUE(planted->planted());
-        }
-        if (c.runtime)
-            runtime.Set(c.runtime->string());
-        else
-            runtime.Unset();
-
+    const bool made = testsupport::ForEachFormerLockTrap(kLauncherCaption, tree_.root(), [&](const char* place) {
+        SCOPED_TRACE(place);
         testsupport::ChildProcess first({ program.string() }, { .folder = tree_.root() });
         EXPECT_TRUE(WaitForWindow(kLauncherCaption, first.pid(), 60s))
             << "no window; ended with " << first.WaitForExit(0ms).value_or(-1);
         testsupport::ChildProcess second({ program.string() }, { .folder = tree_.root() });
         EXPECT_EQ(second.WaitForExit(60s), 0);
         EXPECT_FALSE(first.WaitForExit(0ms)) << "the first launcher runs on";
-        first.Kill();
-        first.WaitForExit(60s);
-    }
+    });
+    EXPECT_TRUE(made);
 }
 
 // With no folder of the user's own for the lock (no runtime folder, the
@@ -169,7 +145,7 @@ TEST_F(LauncherProgramTest, WithNoFolderForItsLockTheLauncherSaysWhyAndFails)
     ASSERT_TRUE(box) << "no box; ended with " << launcher.WaitForExit(0ms).value_or(-1);
     const auto mainWindow = platform::FindWindow(std::nullopt, kLauncherCaption);
     EXPECT_FALSE(mainWindow && Viewable(*mainWindow));
-    AskToClose(*box);
+    testsupport::AskToClose(*box);
     EXPECT_EQ(launcher.WaitForExit(60s), 1);
     EXPECT_TRUE(tree_.Records().empty());
 }

@@ -1,6 +1,7 @@
 #include "tests/support/nobody/planted.h"
 
 #include "platform/codec.h"
+#include "tests/support/env/scoped_env.h"
 #include "tests/support/nobody/as_nobody.h"
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -63,6 +65,38 @@ fs::path SharedTmpLockFile(std::string_view lockName)
         file += hex;
     }
     return fs::path("/tmp") / (file + ".lock");
+}
+
+bool ForEachFormerLockTrap(
+    std::string_view lockName, const fs::path& scratch, const std::function<void(const char* place)>& run)
+{
+    const fs::path shared = SharedFolderIn(scratch);
+    const struct {
+        const char* name;
+        std::optional<fs::path> runtime; // XDG_RUNTIME_DIR; none: unset
+        std::optional<std::pair<PlantedByNobody::Kind, fs::path>> planted;
+    } places[] = {
+        { "a held lock in /tmp", std::nullopt,
+            std::pair(PlantedByNobody::Kind::HeldLockFile, SharedTmpLockFile(lockName)) },
+        { "a runtime folder that is not there", scratch / "gone", std::nullopt },
+        { "the runtime folder of another account", shared / "nobody's run",
+            std::pair(PlantedByNobody::Kind::Folder, shared / "nobody's run") },
+    };
+    ScopedEnv runtime("XDG_RUNTIME_DIR", "");
+    for (const auto& place : places) {
+        std::optional<PlantedByNobody> planted;
+        if (place.planted) {
+            planted.emplace(place.planted->first, place.planted->second);
+            if (!planted->planted())
+                return false;
+        }
+        if (place.runtime)
+            runtime.Set(place.runtime->string());
+        else
+            runtime.Unset();
+        run(place.name);
+    }
+    return true;
 }
 
 fs::path SharedFolderIn(const fs::path& parent)
