@@ -4,6 +4,7 @@
 // host's address leads nowhere), and while it serves hostile news pages.
 // The news page's requests and its reading hold the window back; the goal is
 // at most 3 s in every case, and at most 150 MB of memory by then.
+#include "benchmarks/launcher_bench.h"
 #include "benchmarks/timing_stats.h"
 #include "platform/window.h"
 #include "tests/support/process/child_process.h"
@@ -12,14 +13,11 @@
 #include "tests/support/servers/daytime_server.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
-#include "tests/support/x/private_x_server.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -28,23 +26,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 5;
 constexpr auto kGiveUp = std::chrono::seconds(30);
 constexpr const char* kCaption = "Fifa 07 Harbinet";
-
-// The peak resident memory of a process in MB; 0 when it cannot be read.
-double PeakMb(int pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmHWM:"))
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return 0;
-}
 
 // Milliseconds from the start until the main window exists; negative when it
 // never came or the launcher ended first. `peakMb` gets the launcher's peak
@@ -70,7 +56,7 @@ double TimeToMainWindow(const std::vector<std::string>& command, double* peakMb 
         return -1;
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (peakMb != nullptr)
-        *peakMb = PeakMb(launcher.pid());
+        *peakMb = benchmarks::PeakMb(launcher.pid());
     return ms;
 }
 
@@ -104,22 +90,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s PATH-OF-Harbinet07\n", argv[0]);
         return 2;
     }
-    testsupport::PrivateXServer x;
-    ::setenv("DISPLAY", x.display().c_str(), 1);
-
-    // The launcher runs from a folder of its own, with its own registry,
-    // lock folder and Wine prefix, so nothing outside is read or changed.
-    char pattern[] = "/tmp/harbinet-start-bench-XXXXXX";
-    const fs::path root = ::mkdtemp(pattern);
-    const fs::path app = root / "app";
-    fs::create_directories(app);
-    fs::create_directories(root / "run");
-    fs::permissions(root / "run", fs::perms::owner_all);
-    fs::copy_file(argv[1], app / "Harbinet07");
-    ::setenv("HARBINET_REGISTRY_DIR", (root / "registry").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-    ::setenv("WINEPREFIX", (root / "wine").c_str(), 1);
-    const std::string launcher = (app / "Harbinet07").string();
+    const benchmarks::LauncherBench bench(argv[1]);
+    const std::string launcher = bench.launcher();
 
     std::printf("launcher start to main window, %d rounds each\n", kRounds);
     {
@@ -171,7 +143,5 @@ int main(int argc, char** argv)
         testsupport::ScopedSettings settings({ { "SuiteWebHost", std::string(testsupport::kBlackHoleAddress) } });
         Report("web host black-holed (own network namespace)", testsupport::InBlackHoleNetwork({ launcher }));
     }
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
     return 0;
 }

@@ -45,7 +45,10 @@ bool IsIpAddress(std::string_view text)
 
 ExternalIpLookup LookupExternalIP(platform::HttpClient& client)
 {
+    const std::size_t clientLimit = client.MaxBodyBytes();
+    client.SetMaxBodyBytes(kIpPageMaxBytes);
     const platform::HttpResult result = client.Get(SuiteWebUrl(kIpPagePath));
+    client.SetMaxBodyBytes(clientLimit);
     if (!result.succeeded)
         return { std::nullopt, result.error };
     return { ExtractExternalIP(result.body), {} };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,12 @@ namespace common {
 
 // The path of the IP page on the suite's web host.
 inline constexpr const char* kIpPagePath = "/pafiledb/uploads/launcher/ip.php";
+
+// The most of the IP page the lookup reads. The address between the markers,
+// amid some markup, fits many times over; a longer answer is a failed lookup
+// ("Answer too large"), so no page can hand its callers more than this to
+// hold, write or show, however large it is.
+inline constexpr std::size_t kIpPageMaxBytes = 8 * 1024;
 
 // The outcome of an external-IP lookup: the text the page gave, or no text
 // and the HTTP client's error message.
@@ -31,7 +38,8 @@ std::string ExtractExternalIP(const std::string& body);
 bool IsIpAddress(std::string_view text);
 
 // Asks the suite's web host for the caller's external IP with the program's
-// HTTP client. Blocks until the request ends; no retry.
+// HTTP client, reading at most kIpPageMaxBytes of the page; the client's own
+// body limit is as before afterwards. Blocks until the request ends; no retry.
 ExternalIpLookup LookupExternalIP(platform::HttpClient& client);
 
 } // namespace common

@@ -2,11 +2,13 @@
 #include <QScreen>
 
 #include <optional>
+#include <variant>
 
 #include "lagmonitor/unit1.h"
 #include "lagmonitor/unit2.h"
 #include "platform/executable_path.h"
 #include "platform/file_size_limit.h"
+#include "platform/forms/lock_failure_box.h"
 #include "platform/instance_lock.h"
 #include "platform/message_pump.h"
 #include "platform/version_resource.h"
@@ -30,12 +32,16 @@ void BringRunningMonitorToFront()
 int main(int argc, char** argv)
 {
     platform::LetWritesPastTheSizeLimitFail();
-    const auto lock
+    const platform::InstanceLock::Attempt lock
         = platform::InstanceLock::TryTake(platform::InstanceLock::NameForExecutable(platform::ExecutablePath()));
-    if (!lock) {
+    if (std::holds_alternative<platform::HeldByRunningInstance>(lock)) {
         BringRunningMonitorToFront();
         return 0;
     }
+    // Without the lock two monitors could write one temporary log, so the
+    // monitor does not start; it says why rather than end unseen.
+    if (const auto* failure = std::get_if<platform::LockFailure>(&lock))
+        return platform::forms::ShowLockFailure(argc, argv, "Pingrove", *failure);
 
     QApplication application(argc, argv);
     platform::SetMessagePump([] { QCoreApplication::processEvents(); });

@@ -5,6 +5,7 @@
 #include "launcher/frame_rate.h"
 #include "launcher/game_backup.h"
 #include "launcher/game_language.h"
+#include "launcher/ip_message.h"
 #include "launcher/news_page.h"
 #include "launcher/news_window.h"
 #include "launcher/update_check.h"
@@ -115,7 +116,7 @@ void ShowExternalIP(QWidget* owner, platform::HttpClient& client)
         return;
     }
     QApplication::clipboard()->setText(QString::fromStdString(*lookup.ip));
-    platform::forms::ShowMessage(owner, *lookup.ip);
+    platform::forms::ShowMessage(owner, IpMessageText(*lookup.ip));
 }
 
 void ShowAboutBox(QWidget* owner, const std::string& programVersion)

@@ -44,7 +44,8 @@ void CheckForUpdate(
     QWidget* owner, platform::HttpClient& client, const std::function<std::string()>& rereadProgramVersion);
 
 // Button3Click (button "IP", switch "-IP"): the external IP onto the clipboard
-// and into a message; on failure the error box with the client's message.
+// and into a message (a line's worth of it, see ip_message.h); on failure the
+// error box with the client's message.
 void ShowExternalIP(QWidget* owner, platform::HttpClient& client);
 
 // aboutClick / About1Click: a new About box, modal, destroyed when closed.

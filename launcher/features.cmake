@@ -5,6 +5,7 @@ add_library(launcher_features_core STATIC
   game_backup.cpp
   game_file_copy.cpp
   game_language.cpp
+  ip_message.cpp
   links.cpp
   news_markup.cpp
   news_markup_scan.cpp

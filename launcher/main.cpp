@@ -3,6 +3,7 @@
 #include "launcher/main_form.h"
 #include "launcher/news_window.h"
 #include "platform/file_size_limit.h"
+#include "platform/forms/lock_failure_box.h"
 #include "platform/forms/message_box.h"
 #include "platform/instance_lock.h"
 #include "platform/version_resource.h"
@@ -13,6 +14,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 // The launcher's version information: one translation, US English in the
@@ -31,8 +33,8 @@ int main(int argc, char** argv)
     platform::LetWritesPastTheSizeLimitFail();
     // Taken and tested in one step: of two launchers started at the same
     // instant only one gets past here.
-    const std::optional<platform::InstanceLock> lock = platform::InstanceLock::TryTake(launcher::kLauncherCaption);
-    if (!lock) {
+    const platform::InstanceLock::Attempt lock = platform::InstanceLock::TryTake(launcher::kLauncherCaption);
+    if (std::holds_alternative<platform::HeldByRunningInstance>(lock)) {
         // The running launcher comes to the front; one that lives only in
         // the tray is left there, as it is never shown from here.
         if (const auto window = platform::FindWindow(std::nullopt, launcher::kLauncherCaption);
@@ -40,6 +42,9 @@ int main(int argc, char** argv)
             platform::BringToFront(*window);
         return 0;
     }
+    // No lock is no running launcher: it says why rather than end unseen.
+    if (const auto* failure = std::get_if<platform::LockFailure>(&lock))
+        return platform::forms::ShowLockFailure(argc, argv, "Harbinet07", *failure);
 
     // Taken before the toolkit removes its own options ("-reverse" and the
     // like) from argv: the switch is the first argument as the user wrote it.

@@ -216,6 +216,11 @@ void HttpClient::SetMaxBodyBytes(std::size_t bytes)
     impl_->max_body_bytes = std::min(bytes, kMaxBodyBytes);
 }
 
+std::size_t HttpClient::MaxBodyBytes() const
+{
+    return impl_->max_body_bytes;
+}
+
 void HttpClient::SetPumpMessagesWhileWaiting(bool pump)
 {
     impl_->pump_messages = pump;

@@ -44,6 +44,7 @@ public:
     // 16 MB); a longer answer is cut off as a failure, "Answer too large",
     // once that much has come.
     void SetMaxBodyBytes(std::size_t bytes);
+    std::size_t MaxBodyBytes() const;
 
     // Whether window messages are pumped while a request waits. Off by
     // default: the request blocks the window until it ends.

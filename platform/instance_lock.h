@@ -3,23 +3,41 @@
 #include "platform/unique_fd.h"
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 namespace platform {
 
+// A live process of this user holds the lock: the program runs already.
+struct HeldByRunningInstance { };
+
+// The lock could not be made at all: the folder it belongs in and why. This
+// is never a running instance; the program says so and does not start.
+struct LockFailure {
+    std::filesystem::path folder;
+    std::string reason;
+
+    // The text of the box that says so, for the program named.
+    std::string Message(std::string_view program) const;
+};
+
 // One running instance per name, like a named mutex: an exclusive lock on a
-// lock file in $XDG_RUNTIME_DIR (else /tmp), named after the MD5 of the name
-// and the user id. Taking and testing are one step, so two programs started
-// at the same instant cannot both win. The lock is never inherited by
-// started programs and ends with the object (or the process).
+// lock file named after the MD5 of the name and the user id. The file lives
+// where only the user can make files: the session's runtime folder
+// ($XDG_RUNTIME_DIR, made 0700 when missing) when it is the user's own,
+// writable by them and by no one else; otherwise the suite's folder in the user's state folder
+// ($XDG_STATE_HOME, else ~/.local/state), made 0700 and checked to be theirs.
+// Never a name in a shared folder such as /tmp, which another account could
+// take first. Taking and testing are one step, so two programs started at
+// the same instant cannot both win. The lock is never inherited by started
+// programs and ends with the object (or the process).
 class InstanceLock {
 public:
-    // The lock of this name; none when another process holds it or the lock
-    // file cannot be made.
-    static std::optional<InstanceLock> TryTake(std::string_view name);
+    using Attempt = std::variant<InstanceLock, HeldByRunningInstance, LockFailure>;
+
+    static Attempt TryTake(std::string_view name);
 
     // The name of the per-executable lock: the program's full path in lower
     // case, so copies in other folders run on their own.

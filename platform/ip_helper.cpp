@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -39,15 +40,13 @@ IfAddrsList Snapshot(std::string& error)
     return IfAddrsList(list);
 }
 
-// An address label ("eth0:1") names its interface before the colon.
+// An address label ("eth0:1") names its interface before the colon. No
+// interface name holds a colon, and asking the system by the whole label is
+// no test: it ignores everything from the colon on.
 std::string InterfaceOfLabel(const char* label)
 {
-    std::string name(label);
-    if (::if_nametoindex(name.c_str()) == 0) {
-        if (const auto colon = name.find(':'); colon != std::string::npos)
-            name.erase(colon);
-    }
-    return name;
+    const std::string_view name(label);
+    return std::string(name.substr(0, name.find(':')));
 }
 
 bool IsWireless(const std::string& name)

@@ -104,6 +104,36 @@ TEST_F(LookupExternalIPTest, AnswerWithoutMarkersIsAnEmptyText)
     EXPECT_EQ(*lookup.ip, "");
 }
 
+// The page comes over plain HTTP, so its size is whoever answers' choice:
+// the lookup reads a few KB of it at most, and a longer page is a failure.
+// The client's own limit, which its other requests use, is left as it was.
+TEST_F(LookupExternalIPTest, APageBeyondTheLimitIsAFailureAndTheClientKeepsItsOwnLimit)
+{
+    testsupport::ScopedSettings settings({ { "SuiteWebHost", server_.HostPort() } });
+    const std::string marks = "<IP></IP>";
+    const struct {
+        std::size_t pageBytes;
+        bool found;
+    } cases[] = {
+        { common::kIpPageMaxBytes, true }, { common::kIpPageMaxBytes + 1, false },
+        { 16 * 1024 * 1024, false }, // as much as the client takes at all
+    };
+    client_.SetMaxBodyBytes(1024 * 1024);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pageBytes);
+        const std::string text(c.pageBytes - marks.size(), '7');
+        server_.Serve(kPath, 200, "<IP>" + text + "</IP>");
+        const common::ExternalIpLookup lookup = common::LookupExternalIP(client_);
+        if (c.found) {
+            EXPECT_EQ(lookup.ip, text);
+        } else {
+            EXPECT_FALSE(lookup.ip.has_value());
+            EXPECT_EQ(lookup.error, "Answer too large");
+        }
+        EXPECT_EQ(client_.MaxBodyBytes(), 1024u * 1024u);
+    }
+}
+
 TEST_F(LookupExternalIPTest, StatusOtherThan2xxIsAFailureWithoutRetry)
 {
     testsupport::ScopedSettings settings({ { "SuiteWebHost", server_.HostPort() } });

@@ -32,8 +32,7 @@
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
 #include "tests/support/servers/time_server.h"
-
-#include <X11/Xlib.h> // last: its macros clash with names above
+#include "tests/support/x/window_close.h"
 
 extern char** environ;
 
@@ -265,22 +264,6 @@ std::optional<platform::WindowHandle> ProgramWindow(int pid)
     return std::nullopt;
 }
 
-// What the window manager sends when the user closes a window.
-void AskToClose(platform::WindowHandle window)
-{
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XCloseDisplay(display);
-}
-
 TEST_F(MonitoredMatchTest, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
 {
     KilledRun();
@@ -349,7 +332,7 @@ TEST_F(MonitoredMatchTest, ProgramClosedWithoutANewRunFinishesTheLeftOverLog)
     std::optional<platform::WindowHandle> window;
     testsupport::PollUntil([&] { return (window = ProgramWindow(program->pid())).has_value(); }, 30s, 50ms);
     ASSERT_TRUE(window) << testsupport::ReadWholeFile(root_.File("program.txt"));
-    AskToClose(*window);
+    testsupport::AskToClose(*window);
     EXPECT_EQ(program->WaitForExit(30s).value_or(-1), 0) << testsupport::ReadWholeFile(root_.File("program.txt"));
     ExpectLeftOverLogFinished(current_, temp_log_);
 }
@@ -372,7 +355,7 @@ TEST_F(MonitoredMatchTest, ProgramClosedDuringItsStartUpEnds)
         [&] { return web_->Connections() > connections && (window = ProgramWindow(program->pid())).has_value(); }, 30s,
         50ms))
         << testsupport::ReadWholeFile(root_.File("program.txt"));
-    AskToClose(*window);
+    testsupport::AskToClose(*window);
     // The log is finished inside the start-up's wait.
     EXPECT_TRUE(testsupport::PollUntil([&] { return fs::exists(current_ / "log1.pgr"); }, 30s, 50ms));
     // The IP page's 15 s wait, then the end.

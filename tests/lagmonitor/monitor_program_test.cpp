@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "lagmonitor/rules/consent.h"
+#include "platform/instance_lock.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "tests/support/desktop/tray_host.h"
 #include "tests/support/env/scoped_env.h"
 #include "tests/support/files/file_bytes.h"
 #include "tests/support/files/scratch_folder.h"
+#include "tests/support/nobody/planted.h"
 #include "tests/support/process/child_process.h"
 #include "tests/support/process/poll_until.h"
 #include "tests/support/servers/loopback_http_server.h"
@@ -282,6 +284,7 @@ protected:
         for (const char* sub : { "a", "b" })
             fs::copy_file(PINGROVE_PATH, folder_ / sub / "Pingrove");
         Set("XDG_RUNTIME_DIR", (folder_ / "run").string());
+        Set("XDG_STATE_HOME", (folder_ / "state").string());
         Set("windir", (folder_ / "windows").string());
         Set("HARBINET_REGISTRY_DIR", (folder_ / "registry").string());
         Set("QT_QPA_PLATFORM", "xcb");
@@ -326,6 +329,19 @@ protected:
     }
 
     std::string Copy(const char* sub) const { return (folder_ / sub / "Pingrove").string(); }
+
+    // Presses Escape, which answers the box that has the focus, until the
+    // program ends (pressed again while its box may not have the focus
+    // yet); its exit code, none when it runs on.
+    std::optional<int> EscapeUntilItEnds(testsupport::ChildProcess& program)
+    {
+        std::optional<int> exitCode;
+        for (int attempt = 0; attempt < 60 && !exitCode; ++attempt) {
+            desktop_.Press("Escape");
+            exitCode = program.WaitForExit(500ms);
+        }
+        return exitCode;
+    }
 
     // A window manager that already takes on new windows, and with tray a
     // tray host, on the test's display.
@@ -427,17 +443,55 @@ TEST_F(MonitorProgramTest, ADeclinedNoticeEndsTheProgramWithoutItsWindow)
         },
         30s));
     EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
-    // The notice's "No"; pressed again while the notice may not have the focus yet.
-    std::optional<int> exitCode;
-    for (int attempt = 0; attempt < 60 && !exitCode; ++attempt) {
-        desktop_.Press("Escape");
-        exitCode = monitor.WaitForExit(500ms);
-    }
-    EXPECT_EQ(exitCode, 0);
+    // The notice's "No".
+    EXPECT_EQ(EscapeUntilItEnds(monitor), 0);
     EXPECT_EQ(lagmonitor::ConsentGiven(), false);
     const auto value = platform::registry::Key::Open(platform::registry::Hive::LocalMachine, lagmonitor::kConsentKey)
                            ->ReadString(lagmonitor::kConsentValue);
     EXPECT_EQ(value, "Declined");
+}
+
+// Another account may have made a lock file, and holds it, under the name
+// the monitor's lock would have in the shared /tmp; the session's runtime
+// folder may be missing or another account's. None of it keeps the monitor
+// from opening its window, and a second start of the same executable still
+// ends silently with 0.
+TEST_F(MonitorProgramTest, ALockOfAnotherAccountOrAnUnusableRuntimeFolderStillGivesTheWindow)
+{
+    StartDesktop(false);
+    const std::string lockName = platform::InstanceLock::NameForExecutable(Copy("a"));
+    const bool made = testsupport::ForEachFormerLockTrap(lockName, folder_, [&](const char* place) {
+        SCOPED_TRACE(place);
+        testsupport::ChildProcess first({ Copy("a") });
+        EXPECT_TRUE(PollUntil([&] { return MonitorWindow(first.pid()).has_value(); }, 30s))
+            << "no window; ended with " << first.WaitForExit(0ms).value_or(-1);
+        testsupport::ChildProcess second({ Copy("a") });
+        EXPECT_EQ(second.WaitForExit(30s), 0);
+        EXPECT_FALSE(first.WaitForExit(0ms)) << "the first monitor runs on";
+    });
+    EXPECT_TRUE(made);
+}
+
+// With no folder of the user's own for the lock (no runtime folder, the
+// state folder's place taken by another account), the monitor does not
+// run: two monitors would share one temporary log. It says why in a box and
+// fails once the box is closed, never ending unseen.
+TEST_F(MonitorProgramTest, WithNoFolderForItsLockTheMonitorSaysWhyAndFails)
+{
+    StartDesktop(false);
+    const fs::path shared = testsupport::SharedFolderIn(folder_);
+    testsupport::PlantedByNobody taken(testsupport::PlantedByNobody::Kind::Folder, shared / "harbinet07");
+    ASSERT_TRUE(taken.planted());
+    testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", "");
+    runtime.Unset();
+    testsupport::ScopedEnv state("XDG_STATE_HOME", shared.string());
+
+    testsupport::ChildProcess monitor({ Copy("a") });
+    ASSERT_TRUE(PollUntil([&] { return !desktop_.TitledWindowsOf(monitor.pid(), "Pingrove").empty(); }, 30s))
+        << "no box; ended with " << monitor.WaitForExit(0ms).value_or(-1);
+    EXPECT_TRUE(desktop_.CaptionWindowsOf(monitor.pid()).empty());
+    // The box's OK.
+    EXPECT_EQ(EscapeUntilItEnds(monitor), 1);
 }
 
 // The user's clipboard and selection, held by the X clipboard tool while

@@ -133,6 +133,42 @@ TEST_F(NetworkMeasureTest, NoAdapterButLoopbackIsAnErrorOfTheQuery)
     });
 }
 
+// An address with a label ("v0:1") belongs to the interface named before the
+// colon and gives its own row, as every other address does; also when it is
+// the adapter's only one.
+TEST(LabelledAddressTest, ALabelledAddressGivesARowOfItsInterface)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> addresses; // "ip addr add" arguments for v0
+        std::vector<std::string> rows;
+    } cases[] = {
+        { "only a labelled address", { "10.3.0.1/24 dev v0 label v0:1" }, { "v0 --- 10.3.0.1" } },
+        { "a plain and a labelled address", { "10.3.0.1/24 dev v0", "10.3.0.2/24 dev v0 label v0:web" },
+            { "v0 --- 10.3.0.1", "v0 --- 10.3.0.2" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetNamespace ns;
+        ns.Ip("link add v0 type bridge");
+        for (const std::string& address : c.addresses)
+            ns.Ip("addr add " + address);
+        ns.Ip("link set v0 up");
+        ns.Within([&] {
+            std::vector<std::string> rows;
+            try {
+                for (const AdapterRow& row : getipadapterlist()) {
+                    rows.push_back(row.text);
+                    EXPECT_EQ(row.interfaceIndex, ::if_nametoindex("v0"));
+                }
+            } catch (const AdapterListError& error) {
+                rows.push_back(error.what());
+            }
+            EXPECT_EQ(rows, c.rows);
+        });
+    }
+}
+
 // The counters of the chosen row's interface: the third row is the veth end,
 // although the interface table's third row would be another interface.
 TEST_F(NetworkMeasureTest, SamplesCountTheChosenInterfacesTrafficInTheUsersNumberFormat)

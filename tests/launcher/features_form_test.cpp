@@ -201,16 +201,64 @@ TEST_F(FeaturesTest, IpGoesToTheClipboardAndAMessage)
     EXPECT_EQ(boxes_[0].icon, BoxIcon::None);
 }
 
+// The message shows a line's worth of the text between the page's markers,
+// as it stands (its form is not checked), so the box is laid out at once;
+// the clipboard takes the whole text.
+TEST_F(FeaturesTest, TheIpMessageShowsALinesWorthOfThePagesText)
+{
+    const std::string line(64, '7');
+    std::string umlauts;
+    for (int i = 0; i < 65; ++i)
+        umlauts += "\u00E4";
+    const struct {
+        const char* name;
+        std::string ip;
+        std::string shown;
+    } cases[] = {
+        { "an IPv6 address", "2001:db8:85a3:8d3:1319:8a2e:370:7348", "2001:db8:85a3:8d3:1319:8a2e:370:7348" },
+        { "a line's worth", line, line },
+        { "one character more", line + "8", line + "..." },
+        { "a page's worth", std::string(8000, 'x'), std::string(64, 'x') + "..." },
+        { "characters of two bytes", umlauts, umlauts.substr(0, 128) + "..." },
+        { "bytes of no character", std::string(200, '\x80'), std::string(64, '\x80') + "..." },
+        { "line ends", std::string(100, '\n'), std::string(64, '\n') + "..." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes_.clear();
+        server_.Serve(kIpPath, 200, "<html><IP>" + c.ip + "</IP></html>");
+        platform::HttpClient client;
+        launcher::features::ShowExternalIP(mainWindow_.get(), client);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(c.ip));
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].text, c.shown);
+    }
+}
+
 TEST_F(FeaturesTest, FailedIpLookupShowsTheClientsErrorAndKeepsTheClipboard)
 {
-    QGuiApplication::clipboard()->setText("kept");
-    server_.Serve(kIpPath, 404, "<IP>1.2.3.4</IP>");
-    platform::HttpClient client;
-    launcher::features::ShowExternalIP(mainWindow_.get(), client);
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "kept");
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
-    EXPECT_NE(boxes_[0].text.find("404"), std::string::npos) << boxes_[0].text;
+    const struct {
+        int status;
+        std::string body;
+        const char* error;
+    } cases[] = {
+        { 404, "<IP>1.2.3.4</IP>", "404" },
+        // As large as the client takes at all: the lookup reads no more
+        // than a few KB of it.
+        { 200, "<IP>" + std::string(16 * 1024 * 1024 - 9, '7') + "</IP>", "Answer too large" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        boxes_.clear();
+        QGuiApplication::clipboard()->setText("kept");
+        server_.Serve(kIpPath, c.status, c.body);
+        platform::HttpClient client;
+        launcher::features::ShowExternalIP(mainWindow_.get(), client);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "kept");
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].icon, BoxIcon::Error);
+        EXPECT_NE(boxes_[0].text.find(c.error), std::string::npos) << boxes_[0].text;
+    }
 }
 
 // --- Links ------------------------------------------------------------------

@@ -73,6 +73,7 @@ LauncherTree::LauncherTree()
         { "LAUNCHER_STANDIN_LOG", records_.string() },
         { "HARBINET_REGISTRY_DIR", (root_ / "registry").string() },
         { "XDG_RUNTIME_DIR", (root_ / "run").string() },
+        { "XDG_STATE_HOME", (root_ / "state").string() },
         { "WINEPREFIX", (root_ / "wine").string() },
         { "windir", (root_ / "windows").string() },
         { "PATH", path },
@@ -159,6 +160,32 @@ unsigned long FocusedWindow()
     return focus;
 }
 
+std::optional<std::pair<int, int>> WindowSize(platform::WindowHandle window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    XWindowAttributes attributes {};
+    const bool known = XGetWindowAttributes(display, window, &attributes) != 0;
+    XCloseDisplay(display);
+    if (!known)
+        return std::nullopt;
+    return std::pair(attributes.width, attributes.height);
+}
+
+void ClickInWindow(platform::WindowHandle window, int x, int y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XCloseDisplay(display);
+    FakeClick(rootX, rootY, 1, 1);
+}
+
 void FakeClick(int x, int y, unsigned button, int clicks)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -173,6 +200,43 @@ void FakeClick(int x, int y, unsigned button, int clicks)
     XCloseDisplay(display);
 }
 
+namespace {
+
+bool Shown(platform::WindowHandle window, std::optional<int> pid)
+{
+    return (!pid || platform::WindowProcessId(window) == *pid) && Viewable(window);
+}
+
+// The topmost shown child of the root with that title, of that process when
+// given: the lookup of the window layer may keep to a hidden helper window
+// of the same title that it found before.
+std::optional<platform::WindowHandle> ShownTopLevel(const std::string& title, std::optional<int> pid)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::optional<platform::WindowHandle> found;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = count; i > 0 && !found; --i) {
+            char* name = nullptr;
+            if (XFetchName(display, children[i - 1], &name) && name && title == name && Shown(children[i - 1], pid))
+                found = children[i - 1];
+            if (name)
+                XFree(name);
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
+} // namespace
+
 std::optional<platform::WindowHandle> WaitForWindow(
     const std::string& title, std::optional<int> pid, std::chrono::milliseconds timeout)
 {
@@ -180,7 +244,10 @@ std::optional<platform::WindowHandle> WaitForWindow(
     const bool shown = testsupport::PollUntil(
         [&] {
             window = platform::FindWindow(std::nullopt, title);
-            return window && (!pid || platform::WindowProcessId(*window) == *pid) && Viewable(*window);
+            if (window && Shown(*window, pid))
+                return true;
+            window = ShownTopLevel(title, pid);
+            return window.has_value();
         },
         timeout);
     return shown ? window : std::nullopt;

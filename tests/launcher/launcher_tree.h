@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace launcher::testing {
@@ -27,7 +28,8 @@ struct StartRecord {
 // A launcher installation in a temporary folder whose path holds blanks:
 // the tool folders with the stand-in program under each tool's name, a game
 // folder with a native game stand-in, a folder for the stand-ins' records,
-// private places for the registry, the lock file and the Wine prefix, xterm
+// private places for the registry, the lock file (the runtime and the state
+// folder) and the Wine prefix, xterm
 // as the terminal and the helper programs the launcher finds beside itself
 // once installed (all set in this process's environment, so started
 // launchers inherit them).
@@ -77,6 +79,10 @@ using testsupport::AnswersPing;
 // Moves the pointer to the screen position and clicks the mouse button
 // (1 left, 3 right) `clicks` times in a row, through XTest.
 void FakeClick(int x, int y, unsigned button, int clicks);
+// The window's width and height; none when it is gone.
+std::optional<std::pair<int, int>> WindowSize(platform::WindowHandle window);
+// A left click at a point of the window (window coordinates).
+void ClickInWindow(platform::WindowHandle window, int x, int y);
 
 using testsupport::Viewable;
 

@@ -3,10 +3,13 @@
 #include "platform/window.h"
 #include "tests/launcher/held_wine.h"
 #include "tests/launcher/launcher_tree.h"
+#include "tests/support/env/scoped_env.h"
+#include "tests/support/nobody/planted.h"
 #include "tests/support/process/child_process.h"
 #include "tests/support/process/poll_until.h"
 #include "tests/support/servers/loopback_http_server.h"
 #include "tests/support/servers/scoped_settings.h"
+#include "tests/support/x/window_close.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kLauncherCaption = "Fifa 07 Harbinet";
+// The caption of the launcher's message boxes: the application's name.
+constexpr const char* kBoxCaption = "Harbinet07";
 
 class LauncherProgramTest : public ::testing::Test {
 protected:
@@ -61,6 +66,88 @@ TEST_F(LauncherProgramTest, ASwitchMessageAppearsBeforeTheMainWindow)
     std::this_thread::sleep_for(200ms);
     const auto mainWindow = platform::FindWindow(std::nullopt, kLauncherCaption);
     EXPECT_FALSE(mainWindow && Viewable(*mainWindow)) << "the main window is not shown yet";
+}
+
+// The IP page is plain HTTP, so anyone on the way may answer it with a page
+// as large as the client takes. Its box still comes at once, from the switch
+// before the window and from the button after it, and the window answers
+// meanwhile.
+TEST_F(LauncherProgramTest, AHugeIpPageGivesItsBoxAtOnceAndTheWindowAnswers)
+{
+    const std::string marks = "<IP></IP>";
+    web_.Serve(
+        "/pafiledb/uploads/launcher/ip.php", 200, "<IP>" + std::string(16 * 1024 * 1024 - marks.size(), '7') + "</IP>");
+    const fs::path program = tree_.InstallLauncher();
+
+    testsupport::ChildProcess fromSwitch({ program.string(), "-IP" }, { .folder = tree_.root() });
+    auto box = WaitForWindow(kBoxCaption, fromSwitch.pid(), 60s);
+    ASSERT_TRUE(box) << "no box; ended with " << fromSwitch.WaitForExit(0ms).value_or(-1);
+    testsupport::AskToClose(*box);
+    const auto window = WaitForWindow(kLauncherCaption, fromSwitch.pid(), 60s);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(AnswersPing(*window, 60s));
+    fromSwitch.Kill();
+    fromSwitch.WaitForExit(60s);
+
+    testsupport::ChildProcess launcher({ program.string() }, { .folder = tree_.root() });
+    const auto shown = WaitForWindow(kLauncherCaption, launcher.pid(), 60s);
+    ASSERT_TRUE(shown);
+    // The "IP" button: 75 x 25 at 168, 24 of the client area (417 x 279),
+    // which lies below the menu bar.
+    const auto size = WindowSize(*shown);
+    ASSERT_TRUE(size);
+    const int menuBar = size->second - 279;
+    ClickInWindow(*shown, 168 + 37, menuBar + 24 + 12);
+    box = WaitForWindow(kBoxCaption, launcher.pid(), 60s);
+    ASSERT_TRUE(box) << "no box after the click";
+    EXPECT_TRUE(AnswersPing(*shown, 60s)) << "the window does not answer while the box is up";
+    EXPECT_EQ(IpRequests(), 2u);
+}
+
+// --- The one-instance lock ---
+
+// Another account may have made a lock file, and holds it, under the name
+// the launcher's lock would have in the shared /tmp; the session's runtime
+// folder may be missing or another account's. None of it keeps the launcher
+// from opening its window, and a second launcher still ends silently.
+TEST_F(LauncherProgramTest, ALockOfAnotherAccountOrAnUnusableRuntimeFolderStillGivesTheWindow)
+{
+    const fs::path program = tree_.InstallLauncher();
+    const bool made = testsupport::ForEachFormerLockTrap(kLauncherCaption, tree_.root(), [&](const char* place) {
+        SCOPED_TRACE(place);
+        testsupport::ChildProcess first({ program.string() }, { .folder = tree_.root() });
+        EXPECT_TRUE(WaitForWindow(kLauncherCaption, first.pid(), 60s))
+            << "no window; ended with " << first.WaitForExit(0ms).value_or(-1);
+        testsupport::ChildProcess second({ program.string() }, { .folder = tree_.root() });
+        EXPECT_EQ(second.WaitForExit(60s), 0);
+        EXPECT_FALSE(first.WaitForExit(0ms)) << "the first launcher runs on";
+    });
+    EXPECT_TRUE(made);
+}
+
+// With no folder of the user's own for the lock (no runtime folder, the
+// state folder's place taken by another account), the launcher says why
+// in a box and fails once it is closed: never a silent end, no window and no
+// switch acted on.
+TEST_F(LauncherProgramTest, WithNoFolderForItsLockTheLauncherSaysWhyAndFails)
+{
+    tree_.InstallAllTools();
+    const fs::path program = tree_.InstallLauncher();
+    const fs::path shared = testsupport::SharedFolderIn(tree_.root());
+    testsupport::PlantedByNobody taken(testsupport::PlantedByNobody::Kind::Folder, shared / "harbinet07");
+    ASSERT_TRUE(taken.planted());
+    testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", "");
+    runtime.Unset();
+    testsupport::ScopedEnv state("XDG_STATE_HOME", shared.string());
+
+    testsupport::ChildProcess launcher({ program.string(), "-Quaylet1.5" }, { .folder = tree_.root() });
+    const auto box = WaitForWindow(kBoxCaption, launcher.pid(), 60s);
+    ASSERT_TRUE(box) << "no box; ended with " << launcher.WaitForExit(0ms).value_or(-1);
+    const auto mainWindow = platform::FindWindow(std::nullopt, kLauncherCaption);
+    EXPECT_FALSE(mainWindow && Viewable(*mainWindow));
+    testsupport::AskToClose(*box);
+    EXPECT_EQ(launcher.WaitForExit(60s), 1);
+    EXPECT_TRUE(tree_.Records().empty());
 }
 
 TEST_F(LauncherProgramTest, ASecondLauncherBringsTheFirstToTheFrontAndEndsWithoutActingOnItsSwitch)

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace launcher::testing {
@@ -145,7 +146,7 @@ TEST_F(TrayTest, ASecondLauncherLeavesALauncherInTheTrayThereAndFocusesAShownOne
 {
     ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10s)) << "no tray host";
     const auto lock = platform::InstanceLock::TryTake(kLauncherCaption);
-    ASSERT_TRUE(lock);
+    ASSERT_TRUE(std::holds_alternative<platform::InstanceLock>(lock));
     TMainForm form(tree_.appDir());
     form.show();
     ASSERT_TRUE(WaitUntil([&] { return form.isVisible(); }, 5s));

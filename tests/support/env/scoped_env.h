@@ -28,6 +28,8 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
     void Set(const std::string& value) { ::setenv(name_.c_str(), value.c_str(), 1); }
+    // Takes the variable away until the end or the next Set.
+    void Unset() { ::unsetenv(name_.c_str()); }
 
 private:
     std::string name_;
