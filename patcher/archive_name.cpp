@@ -1,5 +1,6 @@
 #include "patcher/archive_name.h"
 
+#include "platform/ascii_text.h"
 #include "platform/date_time_text.h"
 
 namespace patcher {
@@ -16,7 +17,6 @@ std::string ArchiveName(std::string_view systemTimeText)
 {
     std::string name;
     for (const char c : systemTimeText) {
-        const auto byte = static_cast<unsigned char>(c);
         switch (c) {
         case ' ':
             name += '_';
@@ -34,7 +34,7 @@ std::string ArchiveName(std::string_view systemTimeText)
             name += '.';
             break;
         default:
-            name += (byte < 0x20 || byte == 0x7f) ? '.' : c;
+            name += platform::IsControlByte(c) ? '.' : c;
         }
     }
     return name + ".lps";

@@ -1,5 +1,6 @@
 #include "patcher/report_lines.h"
 
+#include "platform/ascii_text.h"
 #include "platform/codec.h"
 
 namespace patcher {
@@ -9,14 +10,9 @@ namespace {
 // daytime answer, team and user names) as they came, but without a control
 // byte: a line end inside one would show a reader of the decoded report a
 // line that the report never wrote.
-std::string OneLine(std::string text)
+std::string OneLine(std::string_view text)
 {
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f)
-            c = '?';
-    }
-    return text;
+    return platform::ReplaceControlBytes(text, '?');
 }
 
 } // namespace
@@ -77,7 +73,7 @@ ReportLines ComposeReportLines(const MatchFacts& facts)
         facts.userName,
     };
     for (std::string& line : lines)
-        line = OneLine(std::move(line));
+        line = OneLine(line);
     return lines;
 }
 

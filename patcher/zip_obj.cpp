@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -141,21 +140,7 @@ public:
 
     // Fills the buffer as far as the file goes: fewer bytes than it holds
     // only at the file's end; none when a read fails.
-    std::optional<std::size_t> ReadBlock(std::vector<char>& buffer)
-    {
-        std::size_t count = 0;
-        while (count < buffer.size()) {
-            const ssize_t got = ::read(fd_.get(), buffer.data() + count, buffer.size() - count);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return std::nullopt;
-            if (got == 0)
-                break;
-            count += static_cast<std::size_t>(got);
-        }
-        return count;
-    }
+    std::optional<std::size_t> ReadBlock(std::vector<char>& buffer) { return platform::ReadFull(fd_.get(), buffer); }
 
 private:
     platform::UniqueFd fd_;

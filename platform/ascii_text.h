@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -21,6 +22,25 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
         if (AsciiLower(a[i]) != AsciiLower(b[i]))
             return false;
     return true;
+}
+
+// True for the bytes that can end a line or steer the terminal that shows
+// it: every byte below 0x20, and 0x7F.
+constexpr bool IsControlByte(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+// The text with each control byte replaced by `mark`, byte for byte: the form
+// in which text from outside (a program's name, a web page, a time server)
+// goes into a file of lines.
+inline std::string ReplaceControlBytes(std::string_view text, char mark)
+{
+    std::string visible(text);
+    for (char& c : visible)
+        if (IsControlByte(c))
+            c = mark;
+    return visible;
 }
 
 } // namespace platform

@@ -296,6 +296,22 @@ std::error_code WriteAll(int fd, std::string_view bytes)
     return {};
 }
 
+std::optional<std::size_t> ReadFull(int fd, std::span<char> buffer)
+{
+    std::size_t count = 0;
+    while (count < buffer.size()) {
+        const ssize_t got = ::read(fd, buffer.data() + count, buffer.size() - count);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        count += static_cast<std::size_t>(got);
+    }
+    return count;
+}
+
 std::error_code ReplaceFileContent(const fs::path& file, std::string_view content)
 {
     return WriteThroughTemporary(

@@ -2,7 +2,10 @@
 
 #include "platform/unique_fd.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <system_error>
 
@@ -36,6 +39,10 @@ UniqueFd OpenRegularFileForReading(const std::filesystem::path& file, std::error
 // Writes every byte to an open file, retrying cut-short and interrupted
 // writes; an empty error code when all went.
 std::error_code WriteAll(int fd, std::string_view bytes);
+
+// Reads into the whole of `buffer`, retrying cut-short and interrupted reads:
+// fewer bytes only at the file's end; none when a read fails.
+std::optional<std::size_t> ReadFull(int fd, std::span<char> buffer);
 
 // Replaces the file's content with `content`, creating the file when missing
 // (with the permissions a new file gets). An empty error code on success.

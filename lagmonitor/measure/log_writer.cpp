@@ -2,6 +2,7 @@
 
 #include "lagmonitor/core/cipher.h"
 #include "lagmonitor/core/coder_decoder.h"
+#include "platform/ascii_text.h"
 #include "platform/codec.h"
 #include "platform/file_replace.h"
 #include "platform/settings.h"
@@ -137,11 +138,7 @@ std::string Incremented(std::string digits)
 
 std::string VisibleText(std::string_view text)
 {
-    std::string visible(text);
-    for (char& c : visible)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = kControlByteMark;
-    return visible;
+    return platform::ReplaceControlBytes(text, kControlByteMark);
 }
 
 std::string encryption(std::string_view line)
@@ -184,15 +181,14 @@ std::optional<Md5Digest> filedigest(const std::filesystem::path& path)
     platform::codec::Md5Hasher hasher;
     std::string chunk(64 * 1024, '\0');
     while (remaining > 0) {
-        const ssize_t got = ::read(file.get(), chunk.data(), std::min<std::uint64_t>(chunk.size(), remaining));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), remaining));
+        const std::optional<std::size_t> got = platform::ReadFull(file.get(), std::span(chunk.data(), want));
+        if (!got)
             return std::nullopt;
-        if (got == 0)
+        hasher.Update(std::string_view(chunk.data(), *got));
+        if (*got < want)
             break;
-        hasher.Update(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
-        remaining -= static_cast<std::uint64_t>(got);
+        remaining -= *got;
     }
     return hasher.Final();
 }

@@ -9,6 +9,7 @@
 #include "lagmonitor/measure/log_writer.h"
 #include "tests/support/files/crlf_lines.h"
 #include "tests/support/files/file_bytes.h"
+#include "tests/support/files/folder_names.h"
 #include "tests/support/files/scratch_folder.h"
 
 namespace lagmonitor::test {
@@ -25,16 +26,6 @@ inline std::vector<std::string> TempLogLines(const std::string& path)
         plain.push_back(line ? *line : "<undecodable>");
     }
     return plain;
-}
-
-// Names in a folder, sorted.
-inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Runs the test in a folder of its own as the current folder, where the log

@@ -91,7 +91,7 @@ TEST_F(LogWriterTest, CloseAppendsStatusAndDigestEncryptsAndDeletesTheTemporaryL
 
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(std::filesystem::exists(TempLog()));
-    EXPECT_EQ(test::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" });
+    EXPECT_EQ(testsupport::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" });
     const std::vector<std::string> lines = ReadLogFile("12345_1.pgr", test::kTestPassword);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "s: Log start - 14.03.2007 19:00:00");
@@ -207,8 +207,8 @@ TEST_F(LogWriterTest, CloseWithoutTemporaryLogTouchesNoFile)
     LogWriter writer = Writer();
     writer.closelog("close", Hooks());
     EXPECT_EQ(stops, 0);
-    EXPECT_EQ(test::FolderNames(current_), std::vector<std::string> { "log1.pgr" });
-    EXPECT_TRUE(test::FolderNames(system_).empty());
+    EXPECT_EQ(testsupport::FolderNames(current_), std::vector<std::string> { "log1.pgr" });
+    EXPECT_TRUE(testsupport::FolderNames(system_).empty());
     EXPECT_EQ(std::filesystem::last_write_time("log1.pgr"), before);
     EXPECT_EQ(writer.logfilename, "log1.pgr");
 }
@@ -240,7 +240,7 @@ TEST_F(LogWriterTest, CloseWithoutTheClockLeavesTheTemporaryLogAsItWas)
         SCOPED_TRACE(word);
         EXPECT_FALSE(writer.closelog(word, noClock));
         EXPECT_EQ(testsupport::ReadWholeFile(TempLog()), before);
-        EXPECT_TRUE(test::FolderNames(current_).empty());
+        EXPECT_TRUE(testsupport::FolderNames(current_).empty());
         EXPECT_EQ(writer.logfilename, "12345_1.pgr");
     }
     EXPECT_TRUE(writer.closelog("close", Hooks()));
@@ -272,7 +272,7 @@ TEST_F(LogWriterTest, FailedCloseKeepsTheTemporaryLogAndTheNextCloseAppendsAnoth
     // cut-short file was left under any name.
     std::filesystem::current_path(current_);
     writer.closelog("close", Hooks());
-    EXPECT_EQ(test::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" });
+    EXPECT_EQ(testsupport::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" });
     EXPECT_EQ(ReadLogFile("12345_1.pgr", test::kTestPassword).size(), 7u);
     EXPECT_FALSE(std::filesystem::exists(TempLog()));
 }
@@ -305,7 +305,7 @@ TEST_F(LogWriterTest, TemporaryLogThatCannotBeReadForItsDigestFailsTheClose)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(TempLogLines(TempLog()),
         (std::vector<std::string> { "s: Version: 1.8", "s: Log finished - 14.03.2007 19:22:05" }));
-    EXPECT_TRUE(test::FolderNames(current_).empty());
+    EXPECT_TRUE(testsupport::FolderNames(current_).empty());
 }
 
 // A write that fails part-way (a full disk, the file size limit) leaves the

@@ -219,7 +219,7 @@ protected:
         first->Kill();
         ASSERT_TRUE(EachMeasurementLogged(temp_log_))
             << testsupport::ReadWholeFile(root_.File("run1.txt")) << Joined(temp_log_);
-        EXPECT_TRUE(test::FolderNames(current_).empty());
+        EXPECT_TRUE(testsupport::FolderNames(current_).empty());
     }
 
     // A run started by the user and closed once each measurement is in the
@@ -237,7 +237,7 @@ protected:
         testsupport::WriteWholeFile(close_now, "");
         EXPECT_EQ(run->WaitForExit(60s).value_or(-1), 0) << testsupport::ReadWholeFile(root_.File(output));
         EXPECT_FALSE(fs::exists(temp_log_));
-        ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" })
+        ASSERT_EQ(testsupport::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" })
             << testsupport::ReadWholeFile(root_.File(output));
     }
 
@@ -310,7 +310,7 @@ TEST_F(MonitoredMatchTest, KilledRunIsResumedAndTheLogFileHoldsBothRuns)
 void ExpectLeftOverLogFinished(const fs::path& current, const std::string& temp_log)
 {
     EXPECT_FALSE(fs::exists(temp_log));
-    ASSERT_EQ(test::FolderNames(current), std::vector<std::string> { "log1.pgr" });
+    ASSERT_EQ(testsupport::FolderNames(current), std::vector<std::string> { "log1.pgr" });
     const std::vector<std::string> lines = ReadLogFile((current / "log1.pgr").string(), kPassword);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("s: Log start - ", 0), 0u) << lines[0];
@@ -386,7 +386,7 @@ TEST_F(MonitoredMatchTest, ASilentNameServerAtTheStartEndsTheProgramWithNothingW
     const std::string output = testsupport::ReadWholeFile(root_.File("run.txt"));
     EXPECT_NE(output.find("box: Atomic clock(s) offline! Pingrove doesn\u00B4t work without them"), std::string::npos)
         << output;
-    EXPECT_TRUE(test::FolderNames(current_).empty());
+    EXPECT_TRUE(testsupport::FolderNames(current_).empty());
     EXPECT_FALSE(fs::exists(temp_log_)) << Joined(temp_log_);
 
     // The next start, closed at once.
@@ -396,7 +396,7 @@ TEST_F(MonitoredMatchTest, ASilentNameServerAtTheStartEndsTheProgramWithNothingW
     const auto next = StartDriven("run2.txt", close_now);
     ASSERT_TRUE(next->started());
     EXPECT_EQ(next->WaitForExit(60s).value_or(-1), 0) << testsupport::ReadWholeFile(root_.File("run2.txt"));
-    ASSERT_EQ(test::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" })
+    ASSERT_EQ(testsupport::FolderNames(current_), std::vector<std::string> { "12345_1.pgr" })
         << testsupport::ReadWholeFile(root_.File("run2.txt"));
     const std::vector<std::string> lines = ReadLogFile((current_ / "12345_1.pgr").string(), kPassword);
     const std::regex dated("s: Log (start|finished) - .+ \\d\\d:\\d\\d:\\d\\d");

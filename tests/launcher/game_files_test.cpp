@@ -4,6 +4,7 @@
 #include "launcher/tool_starts.h"
 #include "tests/platform/child_program.h"
 #include "tests/support/files/file_bytes.h"
+#include "tests/support/files/folder_names.h"
 #include "tests/support/files/scratch_folder.h"
 #include "tests/support/files/small_disk.h"
 #include "tests/support/nobody/as_nobody.h"
@@ -417,15 +418,6 @@ std::vector<std::string> Refusing(const std::string& calls)
     return { REFUSE_FILE_CALLS_PATH, calls };
 }
 
-std::vector<std::string> NamesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The file systems whose rename takes no flags (NFS, 9p, FUSE, a virtual
 // machine's shared folder): with unnamed files (named by a hard link), or
 // with neither.
@@ -453,7 +445,7 @@ TEST(FrameRatePatch, InstallAndUninstallWhereTheFileSystemRefusesAFlaggedRename)
         EXPECT_EQ(run("uninstall"), "ok\nFrame Rate Patch removed.\n");
         EXPECT_EQ(folders.game.Read("data/cmn/cfg_pc_m.ini"), "unchanged settings");
         EXPECT_EQ(
-            NamesIn(folders.game.path() / "data/cmn"), (std::vector<std::string> { "cfg_pc_m.ini", "cfg_pc_m.org" }));
+            testsupport::FolderNames(folders.game.path() / "data/cmn"), (std::vector<std::string> { "cfg_pc_m.ini", "cfg_pc_m.org" }));
     }
 }
 
@@ -506,12 +498,12 @@ TEST(GameBackup, ARestoreEndedMidwayLeavesNoTemporaryPastTheNextCopy)
         const ProbeRun ended = RunProbe(limited, "restore", folders.app.path(), folders.game.path());
         ASSERT_EQ(ended.exitCode, 128 + SIGXFSZ) << ended.output;
         EXPECT_EQ(folders.game.Read("data/input/devdata.dat"), std::string("dev\0data", 8));
-        EXPECT_EQ(NamesIn(input).size(), run.leavesTemporary ? 2u : 1u);
+        EXPECT_EQ(testsupport::FolderNames(input).size(), run.leavesTemporary ? 2u : 1u);
 
         EXPECT_EQ(RunProbe(Refusing(run.refused), "restore", folders.app.path(), folders.game.path()).output,
             "ok\nBackup restored.\n");
         EXPECT_EQ(folders.game.Read("data/input/devdata.dat"), backup);
-        EXPECT_EQ(NamesIn(input), std::vector<std::string> { "devdata.dat" });
+        EXPECT_EQ(testsupport::FolderNames(input), std::vector<std::string> { "devdata.dat" });
     }
 }
 

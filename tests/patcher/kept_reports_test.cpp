@@ -1,6 +1,6 @@
 #include "patcher/kept_reports.h"
 
-#include "folder_names.h"
+#include "tests/support/files/folder_names.h"
 #include "platform/codec.h"
 #include "tests/support/env/scoped_env.h"
 #include "tests/support/files/file_bytes.h"

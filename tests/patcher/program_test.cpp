@@ -1,7 +1,7 @@
 // The real programs, started as the launcher starts them, on the test's
 // private X server.
 #include "common/game_memory_map.h"
-#include "folder_names.h"
+#include "tests/support/files/folder_names.h"
 #include "platform/codec.h"
 #include "platform/version_resource.h"
 #include "platform/window.h"

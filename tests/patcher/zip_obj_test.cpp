@@ -1,6 +1,6 @@
 #include "patcher/zip_obj.h"
 
-#include "folder_names.h"
+#include "tests/support/files/folder_names.h"
 #include "patcher/zip_archive_writer.h"
 #include "platform/file_attributes.h"
 #include "tests/support/files/file_bytes.h"

@@ -3,22 +3,20 @@
 // probe), and the temporary files a killed writer leaves.
 #include "tests/platform/probe_call.h"
 #include "tests/support/files/file_bytes.h"
+#include "tests/support/files/folder_names.h"
+#include "tests/support/files/permission_watch.h"
 #include "tests/support/files/scratch_folder.h"
 #include "tests/support/process/child_process.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/fanotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -29,15 +27,6 @@ using testsupport::ProbeCommand;
 using testsupport::ProbeLine;
 using testsupport::ReadWholeFile;
 using testsupport::WriteWholeFile;
-
-std::vector<std::string> NamesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(FileReplaceFallback, NothingIsReplacedAndNoTemporaryStaysWhateverCallsTheFileSystemRefuses)
 {
@@ -66,72 +55,40 @@ TEST(FileReplaceFallback, NothingIsReplacedAndNoTemporaryStaysWhateverCallsTheFi
         EXPECT_EQ(scratch.Read("taken.dll"), "someone else's");
         EXPECT_EQ(scratch.Read("new.dll"), "library");
         EXPECT_EQ(scratch.Read("game.ini"), "new");
-        EXPECT_EQ(NamesIn(folder),
+        EXPECT_EQ(testsupport::FolderNames(folder),
             (std::vector<std::string> { "free.org", "game.ini", "new.dll", "saved.org", "source.dll", "taken.dll" }));
     }
 }
 
-// Holds a reader of one file in its next read but `allowed`: a fanotify
-// permission event is answered only when the watch goes.
+// Holds a reader of one file in its next read but `allowed`, until the hold
+// goes.
 class ReadHold {
 public:
     ReadHold(const fs::path& file, int allowed)
-        : fan_(::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC))
-        , allowed_(allowed)
+        : allowed_(allowed)
+        , held_(heldPromise_.get_future())
+        , watch_(file, FAN_ACCESS_PERM, [this](int) { return Answer(); })
     {
-        if (fan_ < 0 || ::pipe2(stop_, O_CLOEXEC) != 0
-            || ::fanotify_mark(fan_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, file.c_str()) != 0)
-            return;
-        held_ = heldPromise_.get_future();
-        thread_ = std::thread([this] { Listen(); });
     }
-    ~ReadHold()
-    {
-        if (thread_.joinable()) {
-            ::close(stop_[1]);
-            thread_.join();
-            ::close(stop_[0]);
-        }
-        // Closing the group answers every event still held.
-        if (fan_ >= 0)
-            ::close(fan_);
-    }
-    bool ready() const { return thread_.joinable(); }
+    bool ready() const { return watch_.ready(); }
     // True once a reader waits in the held read.
     bool WaitUntilHeld() { return held_.wait_for(120s) == std::future_status::ready; }
 
 private:
-    void Listen()
+    bool Answer()
     {
-        alignas(fanotify_event_metadata) char buffer[4096];
-        bool holding = false;
-        for (;;) {
-            pollfd fds[2] = { { fan_, POLLIN, 0 }, { stop_[0], POLLIN, 0 } };
-            if (::poll(fds, 2, -1) < 0 || fds[1].revents != 0)
-                return;
-            const ssize_t got = ::read(fan_, buffer, sizeof buffer);
-            if (got <= 0)
-                return;
-            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
-            for (ssize_t left = got; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
-                if (allowed_-- > 0 || holding) {
-                    const fanotify_response answer { event->fd, FAN_ALLOW };
-                    (void)!::write(fan_, &answer, sizeof answer);
-                } else {
-                    holding = true;
-                    heldPromise_.set_value();
-                }
-                ::close(event->fd);
-            }
-        }
+        if (allowed_-- > 0 || holding_)
+            return true;
+        holding_ = true;
+        heldPromise_.set_value();
+        return false;
     }
 
-    int fan_ = -1;
-    int stop_[2] = { -1, -1 };
     int allowed_;
+    bool holding_ = false;
     std::promise<void> heldPromise_;
     std::future<void> held_;
-    std::thread thread_;
+    testsupport::PermissionWatch watch_; // last: goes first, before what it answers with
 };
 
 TEST(FileReplaceFallback, ACopyKilledMidwayLeavesNothingTheNextCopyKeeps)
@@ -164,7 +121,7 @@ TEST(FileReplaceFallback, ACopyKilledMidwayLeavesNothingTheNextCopyKeeps)
             EXPECT_TRUE(copy.WaitForExit(120s));
         }
         EXPECT_EQ(ReadWholeFile(target), "the player's own");
-        const std::vector<std::string> left = NamesIn(game);
+        const std::vector<std::string> left = testsupport::FolderNames(game);
         if (run.leavesTemporary)
             EXPECT_EQ(left.size(), 2u) << "the killed copy's named temporary";
         else
@@ -177,7 +134,7 @@ TEST(FileReplaceFallback, ACopyKilledMidwayLeavesNothingTheNextCopyKeeps)
         WriteWholeFile(game / otherFile, "another file's");
         EXPECT_EQ(ProbeLine(run.refused, { "copy", source.string(), target.string(), "replace" }), "ok");
         EXPECT_EQ(ReadWholeFile(target), content);
-        EXPECT_EQ(NamesIn(game), (std::vector<std::string> { live, otherFile, "devdata.dat" }));
+        EXPECT_EQ(testsupport::FolderNames(game), (std::vector<std::string> { live, otherFile, "devdata.dat" }));
     }
 }
 

@@ -4,14 +4,13 @@
 #include "platform/file_replace.h"
 #include "tests/platform/child_program.h"
 #include "tests/support/files/file_bytes.h"
+#include "tests/support/files/permission_watch.h"
 #include "tests/support/files/scratch_folder.h"
 #include "tests/support/files/small_disk.h"
 #include "tests/support/nobody/as_nobody.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +19,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -143,29 +141,15 @@ TEST(FileReplace, ReplacedFileKeepsItsOwnerItsModeAndTheLinkToIt)
 }
 
 // Every file opened in a folder, with the mode it has at that moment: the
-// opener waits until the watch has looked (a fanotify permission event), so
-// a file created with a wider mode than it keeps is seen with it.
+// opener waits until the watch has looked, so a file created with a wider mode
+// than it keeps is seen with it.
 class OpenWatch {
 public:
     explicit OpenWatch(const fs::path& folder)
-        : fan_(::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC))
+        : watch_(folder, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, [this](int fd) { return Look(fd); })
     {
-        if (fan_ < 0 || ::pipe2(stop_, O_CLOEXEC) != 0
-            || ::fanotify_mark(fan_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0)
-            return;
-        thread_ = std::thread([this] { Listen(); });
     }
-    ~OpenWatch()
-    {
-        if (thread_.joinable()) {
-            ::close(stop_[1]);
-            thread_.join();
-            ::close(stop_[0]);
-        }
-        if (fan_ >= 0)
-            ::close(fan_);
-    }
-    bool ready() const { return thread_.joinable(); }
+    bool ready() const { return watch_.ready(); }
     // The names opened, with their permission bits then.
     std::vector<std::pair<std::string, mode_t>> Opened()
     {
@@ -174,38 +158,20 @@ public:
     }
 
 private:
-    void Listen()
+    bool Look(int fd)
     {
-        alignas(fanotify_event_metadata) char buffer[4096];
-        for (;;) {
-            pollfd fds[2] = { { fan_, POLLIN, 0 }, { stop_[0], POLLIN, 0 } };
-            if (::poll(fds, 2, -1) < 0 || fds[1].revents != 0)
-                return;
-            const ssize_t got = ::read(fan_, buffer, sizeof buffer);
-            if (got <= 0)
-                return;
-            auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
-            for (ssize_t left = got; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
-                struct stat status { };
-                ::fstat(event->fd, &status);
-                std::error_code error;
-                const fs::path name = fs::read_symlink("/proc/self/fd/" + std::to_string(event->fd), error);
-                {
-                    std::lock_guard lock(mutex_);
-                    opened_.emplace_back(name.filename().string(), status.st_mode & 07777);
-                }
-                const fanotify_response answer { event->fd, FAN_ALLOW };
-                (void)!::write(fan_, &answer, sizeof answer);
-                ::close(event->fd);
-            }
-        }
+        struct stat status { };
+        ::fstat(fd, &status);
+        std::error_code error;
+        const fs::path name = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+        std::lock_guard lock(mutex_);
+        opened_.emplace_back(name.filename().string(), status.st_mode & 07777);
+        return true;
     }
 
-    int fan_ = -1;
-    int stop_[2] = { -1, -1 };
-    std::thread thread_;
     std::mutex mutex_;
     std::vector<std::pair<std::string, mode_t>> opened_;
+    testsupport::PermissionWatch watch_; // last: goes first, before what it answers with
 };
 
 // A file is never readable by others while it is written, whatever mode it
