@@ -1,14 +1,11 @@
 #include "patcher/zip_archive_writer.h"
 
-#include "platform/concat.h"
 #include "platform/file_replace.h"
 
 #include <fcntl.h>
 #include <minizip/zip.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -83,19 +80,18 @@ int FileError(voidpf, voidpf stream)
 // A new file beside the archive under a hidden name that no archive takes.
 std::FILE* CreateTemporary(const fs::path& archive, fs::path& name)
 {
-    static std::atomic<unsigned> counter { 0 };
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = archive.parent_path()
-            / platform::Concat({ ".", archive.filename().string(), ".", std::to_string(::getpid()), ".",
-                std::to_string(counter.fetch_add(1)), ".tmp" });
-        // "x": created here, never an existing file opened.
-        if (std::FILE* file = std::fopen(name.c_str(), "w+bx"))
-            return file;
-        if (errno != EEXIST)
-            break;
+    std::error_code error;
+    platform::UniqueFd fd = platform::CreateHiddenTemporary(archive, 0666, name, error);
+    if (!fd)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd.get(), "w+b");
+    if (file == nullptr) {
+        ::unlink(name.c_str());
+        name.clear();
+        return nullptr;
     }
-    name.clear();
-    return nullptr;
+    fd.release();
+    return file;
 }
 
 } // namespace

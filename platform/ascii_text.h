@@ -13,6 +13,15 @@ constexpr char AsciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The text with the letters A-Z in lower case, as AsciiLower makes them.
+inline std::string AsciiLowerCase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = AsciiLower(c);
+    return lower;
+}
+
 // True when the two texts differ at most in the case of the letters A-Z.
 constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
 {

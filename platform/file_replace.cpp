@@ -174,10 +174,7 @@ Temporary CreateTemporary(const fs::path& target, std::error_code& error)
     // does not know them.
     if (made.fd || (error != std::errc::operation_not_supported && error != std::errc::is_a_directory))
         return made;
-    error = TakeFreeName(target, made.name, [&made](const fs::path& name) {
-        made.fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        return static_cast<bool>(made.fd);
-    });
+    made.fd = CreateHiddenTemporary(target, 0600, made.name, error);
     return made;
 }
 
@@ -278,6 +275,16 @@ UniqueFd OpenRegularFileForReading(const fs::path& file, std::error_code& error)
         return UniqueFd();
     }
     error.clear();
+    return fd;
+}
+
+UniqueFd CreateHiddenTemporary(const fs::path& target, mode_t mode, fs::path& name, std::error_code& error)
+{
+    UniqueFd fd;
+    error = TakeFreeName(target, name, [&fd, mode](const fs::path& candidate) {
+        fd = UniqueFd(::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        return static_cast<bool>(fd);
+    });
     return fd;
 }
 

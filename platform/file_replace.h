@@ -2,6 +2,8 @@
 
 #include "platform/unique_fd.h"
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -35,6 +37,13 @@ std::error_code NotRegularFileError();
 // NotRegularFileError() without being opened, a folder with is_a_directory;
 // `error` says why there is no descriptor.
 UniqueFd OpenRegularFileForReading(const std::filesystem::path& file, std::error_code& error);
+
+// A new, empty file for reading and writing beside `target`, under a hidden
+// name that no other writer takes (".<target's name>.<pid>.<count>.tmp"),
+// created with `mode` less the umask; `name` gets its name. `error` says why
+// there is none.
+UniqueFd CreateHiddenTemporary(
+    const std::filesystem::path& target, mode_t mode, std::filesystem::path& name, std::error_code& error);
 
 // Writes every byte to an open file, retrying cut-short and interrupted
 // writes; an empty error code when all went.

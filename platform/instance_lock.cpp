@@ -163,10 +163,7 @@ InstanceLock::Attempt InstanceLock::TryTake(std::string_view name)
 
 std::string InstanceLock::NameForExecutable(const std::filesystem::path& executable)
 {
-    std::string name = std::filesystem::absolute(executable).lexically_normal().string();
-    for (char& c : name)
-        c = AsciiLower(c);
-    return name;
+    return AsciiLowerCase(std::filesystem::absolute(executable).lexically_normal().string());
 }
 
 } // namespace platform

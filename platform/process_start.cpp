@@ -1,5 +1,6 @@
 #include "platform/process_start.h"
 
+#include "platform/argv_pointers.h"
 #include "platform/ascii_text.h"
 #include "platform/spawn_attributes.h"
 
@@ -113,15 +114,6 @@ std::vector<std::string> Environment(bool underWine)
     return variables;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    for (auto& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 int WaitForEnd(pid_t pid)
 {
     int status = 0;
@@ -169,8 +161,8 @@ std::optional<PlannedStart> PlanStart(
 
 int RunPlannedStart(StartMode mode, PlannedStart start)
 {
-    auto argvPointers = Pointers(start.argv);
-    auto environmentPointers = Pointers(start.environment);
+    auto argvPointers = ArgvPointers(start.argv);
+    auto environmentPointers = ArgvPointers(start.environment);
 
     const CleanSignalsSpawnAttributes attributes;
     pid_t pid = 0;

@@ -57,15 +57,6 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file, std::err
     }
 }
 
-// Lower case for the ASCII letters: names compare ignoring their case.
-std::string Lower(std::string_view name)
-{
-    std::string lower(name);
-    for (char& c : lower)
-        c = AsciiLower(c);
-    return lower;
-}
-
 // The section name of a header line, none for any other line. Wine takes a
 // line as a header only when a "]" closes it, and the name up to the last
 // "]".
@@ -145,14 +136,14 @@ void Profile::Parse()
             // A header without a name is never found: the empty name
             // addresses the keys above the first header.
             if (!header->empty())
-                sectionIndex_.emplace(Lower(*header), sections_.size() - 1);
+                sectionIndex_.emplace(AsciiLowerCase(*header), sections_.size() - 1);
             continue;
         }
         if (Trim(text).empty())
             continue;
         Section& section = sections_.back();
         section.insertAt = span.next;
-        if (const auto key = KeyOf(text); key && section.keys.emplace(Lower(*key), lines_.size()).second)
+        if (const auto key = KeyOf(text); key && section.keys.emplace(AsciiLowerCase(*key), lines_.size()).second)
             lines_.push_back({ span.begin, span.textEnd - span.begin, std::nullopt });
     }
     if (lineEnd_.empty())
@@ -170,7 +161,7 @@ std::optional<std::size_t> Profile::FindSection(std::string_view name) const
 {
     if (name.empty())
         return 0;
-    const auto found = sectionIndex_.find(Lower(name));
+    const auto found = sectionIndex_.find(AsciiLowerCase(name));
     if (found == sectionIndex_.end())
         return std::nullopt;
     return found->second;
@@ -182,7 +173,7 @@ const Profile::Line* Profile::FindLine(std::string_view section, std::string_vie
     if (!index)
         return nullptr;
     const auto& keys = sections_[*index].keys;
-    const auto found = keys.find(Lower(key));
+    const auto found = keys.find(AsciiLowerCase(key));
     return found == keys.end() ? nullptr : &lines_[found->second];
 }
 
@@ -213,11 +204,11 @@ bool Profile::Set(std::string_view section, std::string_view key, std::string_vi
         sections_.push_back({ Concat({ "[", section, "]" }), kAdded, {}, {} });
         sectionIndex = sections_.size() - 1;
         if (const auto name = SectionHeader(sections_.back().header); name && !name->empty())
-            sectionIndex_.emplace(Lower(*name), *sectionIndex);
+            sectionIndex_.emplace(AsciiLowerCase(*name), *sectionIndex);
     }
     Section& target = sections_[*sectionIndex];
     std::string_view made;
-    if (const auto found = target.keys.find(Lower(key)); found != target.keys.end()) {
+    if (const auto found = target.keys.find(AsciiLowerCase(key)); found != target.keys.end()) {
         // The key keeps the name it has in the file.
         Line& line = lines_[found->second];
         line.text = Concat({ *KeyOf(TextOf(line)), "=", value });
@@ -227,7 +218,7 @@ bool Profile::Set(std::string_view section, std::string_view key, std::string_vi
         lines_.push_back({ kAdded, 0, Concat({ key, "=", value }) });
         made = *lines_.back().text;
         if (const auto name = KeyOf(made))
-            target.keys.emplace(Lower(*name), lines_.size() - 1);
+            target.keys.emplace(AsciiLowerCase(*name), lines_.size() - 1);
     }
     // A key such as "[a]" makes a line that reads as a header, which splits
     // its section: the file is read again as it now stands.

@@ -1,5 +1,6 @@
 #include "platform/wine_bridge_runs.h"
 
+#include "platform/argv_pointers.h"
 #include "platform/executable_path.h"
 #include "platform/spawn_attributes.h"
 
@@ -51,16 +52,6 @@ constexpr int kLookIntervalMs = 20;
 // The bridge writes one short line; what goes beyond this is read and
 // dropped, so nothing on the other end of the pipe can make us hold more.
 constexpr std::size_t kOutputKept = 4096;
-
-std::vector<char*> Pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
 
 int MillisecondsUntil(Clock::time_point when)
 {
@@ -148,8 +139,8 @@ int BridgeRuns::Spawn()
     }
     UniqueFd reader(fds[0]);
     const UniqueFd writer(fds[1]);
-    std::vector<char*> argv = Pointers(argv_);
-    std::vector<char*> envp = Pointers(environment_);
+    std::vector<char*> argv = ArgvPointers(argv_);
+    std::vector<char*> envp = ArgvPointers(environment_);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -10,14 +10,6 @@
 namespace lagmonitor {
 namespace {
 
-std::string LowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = platform::AsciiLower(c);
-    return lower;
-}
-
 // The position of the first "<body" start tag, or npos.
 std::size_t BodyTagStart(const std::string& lower)
 {
@@ -34,7 +26,7 @@ std::size_t BodyTagStart(const std::string& lower)
 
 std::string BodyInnerHtml(std::string_view html)
 {
-    const std::string lower = LowerAscii(html);
+    const std::string lower = platform::AsciiLowerCase(html);
     const std::size_t tag = BodyTagStart(lower);
     if (tag == std::string::npos)
         return std::string(html);

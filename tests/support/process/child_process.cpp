@@ -1,6 +1,6 @@
 #include "child_process.h"
 
-#include "tests/support/process/argv_pointers.h"
+#include "platform/argv_pointers.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,9 +23,9 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, const Options& options
 {
     if (argv.empty())
         return;
-    std::vector<char*> raw = ArgvPointers(argv);
+    std::vector<char*> raw = platform::ArgvPointers(argv);
     std::vector<std::string> environment = options.environment.value_or(std::vector<std::string> {});
-    std::vector<char*> envp = ArgvPointers(environment);
+    std::vector<char*> envp = platform::ArgvPointers(environment);
     int in[2] = { -1, -1 };
     int out[2] = { -1, -1 };
     if (options.talk && (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0))

@@ -1,6 +1,6 @@
 #include "tests/support/x/tied_child.h"
 
-#include "tests/support/process/argv_pointers.h"
+#include "platform/argv_pointers.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,10 +18,10 @@ int StartTiedChild(std::vector<std::string> argv, std::optional<std::vector<std:
 {
     // Everything the child needs is made before the fork: after it, only
     // async-signal-safe calls.
-    const std::vector<char*> args = ArgvPointers(argv);
+    const std::vector<char*> args = platform::ArgvPointers(argv);
     std::vector<char*> variables;
     if (environment)
-        variables = ArgvPointers(*environment);
+        variables = platform::ArgvPointers(*environment);
     char** const envp = environment ? variables.data() : environ;
 
     const pid_t parent = ::getpid();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace platform {
 
 // The texts as the zero-ended pointer list that exec and spawn take; valid
 // while the texts live and stay unchanged.
@@ -16,4 +16,4 @@ inline std::vector<char*> ArgvPointers(std::vector<std::string>& texts)
     return pointers;
 }
 
-} // namespace testsupport
+} // namespace platform
